@@ -1,0 +1,54 @@
+// The one status of the program's input and output, and the two ways a
+// run ends. A failing operation stores its code; while a code is pending
+// every read and write does nothing; only ioResult clears it. checkIo after
+// an operation ends the run with the stop message at the first failure.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+
+namespace frame {
+
+using StatusCode = std::uint16_t;
+
+namespace detail {
+extern StatusCode ioStatus;
+}
+
+inline bool statusPending() { return detail::ioStatus != 0; }
+inline void storeStatus(StatusCode code) { detail::ioStatus = code; }
+StatusCode ioResult();
+
+// Where a check stands in the program: each check site gives its own fixed
+// pair, shown in the stop message as XXXX:XXXX.
+struct ErrorPlace {
+  std::uint16_t segment;
+  std::uint16_t offset;
+  static ErrorPlace of(const std::source_location& site);
+};
+
+// The end of a run, carried to the frame's main sequence, which shows the
+// stop message (if any) and gives the exit status.
+struct RunEnd {
+  int status;
+  bool stopMessage;
+  StatusCode code;
+  ErrorPlace place;
+};
+
+[[noreturn]] void errorStop(StatusCode code, std::source_location site = std::source_location::current());
+[[noreturn]] void terminate(int status);
+
+inline void checkIo(std::source_location site = std::source_location::current()) {
+  if (detail::ioStatus != 0) [[unlikely]]
+    errorStop(detail::ioStatus, site);
+}
+
+// "Runtime error 005 at 1A2B:0030." followed by CR LF.
+struct StopMessage {
+  char text[40];
+  std::size_t length;
+};
+StopMessage stopMessage(StatusCode code, ErrorPlace place);
+
+}  // namespace frame

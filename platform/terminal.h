@@ -1,0 +1,42 @@
+// The controlling terminal of the run: the keyboard of the tools, and the
+// one terminal whose settings they change. Every change is undone when the
+// session ends, and from the end signals too (see signals.h).
+#pragma once
+
+namespace platform {
+
+class TerminalSession {
+ public:
+  // Opens /dev/tty if the process has one. While in the foreground it turns
+  // off the terminal's own echo of control keys, so that the break key
+  // shows ^C once, written by the tool.
+  TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+  ~TerminalSession();
+
+  bool present() const { return descriptor_ >= 0; }
+  int descriptor() const { return descriptor_; }
+  bool inForeground() const;
+
+  // Non-canonical input without echo, for as long as one key or one typed
+  // line is read; nested scopes share one switch.
+  void enterKeyMode();
+  void leaveKeyMode();
+
+  // Discards what was typed and not yet read.
+  void discardTypedAhead() const;
+
+ private:
+  void apply(bool keyMode);
+
+  int descriptor_ = -1;
+  int keyModeDepth_ = 0;
+  bool keyModeApplied_ = false;
+};
+
+// Puts the terminal's settings back as the run found them. Safe to call
+// from a signal handler.
+void restoreTerminalSettings();
+
+}  // namespace platform
