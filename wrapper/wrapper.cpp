@@ -1,0 +1,121 @@
+// zeltu5, the paragraph wrapper: every input line is one paragraph; a line
+// longer than n is broken at spaces into lines of fewer than n characters,
+// optionally with an empty line ahead of every paragraph. A mark "." on the
+// console tells every 100th line read.
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "frame/numbers.h"
+#include "frame/tool_frame.h"
+
+namespace {
+
+using frame::Byte;
+using frame::ByteView;
+using frame::cp866;
+
+constexpr std::array bannerLines = {
+    cp866("Перевод файла, содержащего длинные строки (равные абзацу) в файл,"),
+    cp866("содержащий строки с ограниченной длиной. Между абзацами можно задать"),
+    cp866("пустую строку (если определить 4-й параметр как /y)"),
+    cp866("Формат вызова: zeltu5 <oldfile> <newfile> [n] [/y]"),
+    cp866("(n - предельно допустимая длина строки)"),
+};
+
+constexpr frame::Cp866Text lengthPrompt = cp866("Введите предельную длину строки: ");
+constexpr frame::Cp866Text emptyLinePrompt = cp866("Вставлять ли пустую строку после каждого абзаца? (Y/N)");
+constexpr frame::Cp866Text progressMark = cp866(".");
+
+// Argument 4: y or Y alone, or - or / followed by y or Y and anything.
+bool optionTurnsOn(ByteView option) {
+  if (option.size() == 1) return frame::upperCase(option[0]) == 'Y';
+  return option.size() >= 2 && (option[0] == '-' || option[0] == '/') && frame::upperCase(option[1]) == 'Y';
+}
+
+class ParagraphWrapper final : public frame::Tool {
+ public:
+  Banner banner() const override { return {bannerLines, true, true}; }
+  ParameterStep parameterStepPoint() const override { return ParameterStep::afterInputOpen; }
+
+  void parameterStep(frame::ToolFrame& frame) override {
+    maxLength_ = obtainMaxLength(frame);
+    insertEmptyLine_ = obtainEmptyLineOption(frame);
+    linesRead_ = 0;
+  }
+
+  void lineStep(frame::ToolFrame& frame, frame::TextLine& line, frame::TextReader&,
+                frame::TextWriter& output) override {
+    if (++linesRead_ % 100 == 0) {
+      frame.console().write(progressMark);
+      frame::checkIo();
+    }
+    if (insertEmptyLine_) {
+      output.writeLine({});
+      frame::checkIo();
+    }
+    if (line.length() <= maxLength_) {
+      output.writeLine(line);
+      frame::checkIo();
+      return;
+    }
+    wrapParagraph(line, output);
+  }
+
+ private:
+  static std::uint8_t obtainMaxLength(frame::ToolFrame& frame) {
+    if (frame.argumentCount() >= 3) {
+      const frame::ParsedInteger given = frame::parseInteger(frame.argument(3));
+      if (given.errorPosition == 0) return frame::lowByte(given.value);
+    }
+    frame.console().write(lengthPrompt);
+    frame::checkIo();
+    const std::int32_t typed = frame.keyboard().readNumber();
+    frame::checkIo();
+    return frame::lowByte(typed);
+  }
+
+  static bool obtainEmptyLineOption(frame::ToolFrame& frame) {
+    if (frame.argumentCount() >= 4) return optionTurnsOn(frame.argument(4));
+    frame.console().write(emptyLinePrompt);
+    frame::checkIo();
+    for (;;) {
+      const Byte key = frame::upperCase(frame.keyboard().readKey());
+      if (key == 'Y') return true;
+      if (key == 'N') return false;
+    }
+  }
+
+  // Writes the line, longer than n, as pieces cut at spaces. The break
+  // space is the last space among the first n characters of what remains;
+  // it is written nowhere. Where there is none, the piece runs to the first
+  // space after them; where no space is left at all, the rest is the
+  // paragraph's last line.
+  void wrapParagraph(const frame::TextLine& line, frame::TextWriter& output) const {
+    const Byte* rest = line.data();
+    const Byte* const end = rest + line.length();
+    const std::size_t n = maxLength_;
+    while (static_cast<std::size_t>(end - rest) > n) {
+      const void* found = n > 0 ? memrchr(rest, ' ', n) : nullptr;
+      if (found == nullptr) found = std::memchr(rest + n, ' ', static_cast<std::size_t>(end - rest) - n);
+      if (found == nullptr) break;
+      const auto* breakSpace = static_cast<const Byte*>(found);
+      output.writeLine(ByteView(rest, static_cast<std::size_t>(breakSpace - rest)));
+      frame::checkIo();
+      rest = breakSpace + 1;
+    }
+    output.writeLine(ByteView(rest, static_cast<std::size_t>(end - rest)));
+    frame::checkIo();
+  }
+
+  std::uint8_t maxLength_ = 0;
+  bool insertEmptyLine_ = false;
+  std::uint64_t linesRead_ = 0;
+};
+
+}  // namespace
+
+frame::Tool& frame::programTool() {
+  static ParagraphWrapper tool;
+  return tool;
+}
