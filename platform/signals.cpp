@@ -20,7 +20,11 @@ void onEndSignal(int signalNumber) {
   raise(signalNumber);  // delivered once this handler returns
 }
 
+// A signal that the parent ignored (a background job of a script, nohup)
+// stays ignored.
 void handle(int signalNumber, void (*handler)(int)) {
+  struct sigaction current {};
+  if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);

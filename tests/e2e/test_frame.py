@@ -1,0 +1,177 @@
+"""What every tool shares: the argument checks, the input that cannot be
+opened, the stop message, the screen and the exit statuses."""
+
+import os
+import stat
+
+import pytest
+
+from conftest import TOOLS, cp866, crlf, run, screen_lines
+
+# Arguments past the file names that keep every tool from asking anything.
+QUIET = {"zeltu1": [], "zeltu2": [], "zeltu4": ["3"], "zeltu5": ["60", "n"]}
+
+BANNER_FIRST_LINE = {
+    "zeltu1": "┌───────────────────────────────────────────────┐",
+    "zeltu2": "┌────────────────────────────────────────────────────┐",
+    "zeltu4": "┌──────────────────────────────────────────────────────┐",
+    "zeltu5": "Перевод файла, содержащего длинные строки (равные абзацу) в файл,",
+}
+BANNER_WIDTH = {"zeltu1": 49, "zeltu2": 54, "zeltu4": 56}
+
+
+def banner_and_message(tool, result):
+    lines = screen_lines(result.stderr)
+    assert lines[0] == BANNER_FIRST_LINE[tool]
+    return lines
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+@pytest.mark.parametrize("args, message", [
+    ([], "Не заданы имена файлов!"),
+    (["   "], "Не заданы имена файлов!"),
+    (["\t", " \t "], "Не заданы имена файлов!"),
+    (["in.txt"], "Не задано имя преобразованного файла!"),
+    (["  ", "in.txt"], "Не задано имя преобразованного файла!"),
+    (["in.txt", "in.txt"], "Имена файлов не должны совпадать!"),
+])
+def test_refused_command_lines(tool, args, message, scratch):
+    (scratch / "in.txt").write_bytes(crlf("text"))
+    result = run(tool, *args, cwd=scratch)
+    assert result.returncode == 1
+    lines = banner_and_message(tool, result)
+    assert message in lines
+    assert result.stdout == b""
+    assert sorted(p.name for p in scratch.iterdir()) == ["in.txt"]
+    assert (scratch / "in.txt").read_bytes() == crlf("text")
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+@pytest.mark.parametrize("second", ["link.txt", "sym.txt", "./in.txt", "sub/../in.txt"])
+def test_two_names_of_one_file_are_refused(tool, second, scratch):
+    original = crlf(" a red line", "text")
+    (scratch / "in.txt").write_bytes(original)
+    (scratch / "sub").mkdir()
+    os.link(scratch / "in.txt", scratch / "link.txt")
+    os.symlink("in.txt", scratch / "sym.txt")
+    result = run(tool, "in.txt", second, *QUIET[tool], cwd=scratch)
+    assert result.returncode == 1
+    assert "Имена файлов не должны совпадать!" in screen_lines(result.stderr)
+    assert (scratch / "in.txt").read_bytes() == original
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+def test_banner_is_shown_in_utf8_on_standard_error(tool, scratch):
+    (scratch / "in.txt").write_bytes(b"")
+    result = run(tool, "in.txt", "out.txt", *QUIET[tool], cwd=scratch)
+    assert result.returncode == 0
+    assert result.stdout == b""
+    lines = banner_and_message(tool, result)
+    if tool in BANNER_WIDTH:
+        banner = lines[:10]
+        assert all(len(line) == BANNER_WIDTH[tool] for line in banner), banner
+        assert banner[-1].startswith("└") and all(line.startswith("│") for line in banner[1:-1])
+    else:
+        assert lines[3] == "Формат вызова: zeltu5 <oldfile> <newfile> [n] [/y]"
+        assert lines[4] == "(n - предельно допустимая длина строки)"
+        assert lines[5] == ""
+    assert (scratch / "out.txt").read_bytes() == b""
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+@pytest.mark.parametrize("name, status", [
+    ("missing.txt", 2),
+    ("no-folder/missing.txt", 3),
+    ("folder", 5),
+    ("нет файла.txt", 2),
+])
+def test_input_that_cannot_be_opened(tool, name, status, scratch):
+    (scratch / "folder").mkdir()
+    (scratch / "out.txt").write_bytes(b"kept")
+    result = run(tool, name, "out.txt", *QUIET[tool], cwd=scratch)
+    assert result.returncode == status
+    assert f"Файл {name} не найден!" in screen_lines(result.stderr)
+    assert (scratch / "out.txt").read_bytes() == b"kept"
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="needs root to run as another user")
+@pytest.mark.parametrize("tool", TOOLS)
+def test_input_readable_only_by_another_user(tool, scratch):
+    os.chmod(scratch, 0o777)
+    (scratch / "private.txt").write_bytes(crlf("secret"))
+    os.chmod(scratch / "private.txt", 0o600)
+    import subprocess
+    from conftest import tool_path
+    result = subprocess.run(
+        ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", tool_path(tool),
+         "private.txt", "out.txt", *QUIET[tool]],
+        cwd=scratch, stdin=subprocess.DEVNULL, capture_output=True, start_new_session=True)
+    assert result.returncode == 5
+    assert "Файл private.txt не найден!" in screen_lines(result.stderr)
+    assert not (scratch / "out.txt").exists()
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+def test_output_that_cannot_be_created_stops_the_run(tool, scratch):
+    (scratch / "in.txt").write_bytes(crlf("text"))
+    (scratch / "folder").mkdir()
+    for output, code in [("no-folder/out.txt", 3), ("folder", 5)]:
+        result = run(tool, "in.txt", output, *QUIET[tool], cwd=scratch)
+        assert result.returncode == code
+        message = result.stdout.decode("ascii")
+        assert message.startswith(f"Runtime error {code:03d} at ")
+        assert len(message) == len("Runtime error 003 at XXXX:XXXX.\r\n") and message.endswith(".\r\n")
+    assert (scratch / "in.txt").read_bytes() == crlf("text")
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+def test_output_to_a_full_device_stops_with_101(tool, scratch):
+    (scratch / "in.txt").write_bytes(crlf("text", "more"))
+    result = run(tool, "in.txt", "/dev/full", *QUIET[tool], cwd=scratch)
+    assert result.returncode == 101
+    assert result.stdout.startswith(b"Runtime error 101 at ")
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+def test_every_stop_site_has_its_own_fixed_place(tool, scratch):
+    (scratch / "in.txt").write_bytes(crlf("text"))
+    places = {run(tool, "in.txt", "no-folder/out", *QUIET[tool], cwd=scratch).stdout for _ in range(2)}
+    assert len(places) == 1
+    other = run(tool, "in.txt", "/dev/full", *QUIET[tool], cwd=scratch).stdout
+    assert other[-12:] != next(iter(places))[-12:]
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+def test_names_are_used_whole(tool, scratch):
+    long_name = "ф" * 60 + " and a blank.txt"  # 136 bytes of UTF-8
+    (scratch / long_name).write_bytes(crlf("text"))
+    result = run(tool, long_name, long_name + ".out", *QUIET[tool], "extra", "args", cwd=scratch)
+    assert result.returncode == 0
+    assert (scratch / (long_name + ".out")).exists()
+    cut = (long_name + ".out").encode()[:79]
+    assert cut not in os.listdir(os.fsencode(scratch))
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+def test_input_from_a_pipe(tool, scratch):
+    import subprocess
+    from conftest import tool_path
+    with open(scratch / "in.txt", "wb") as f:
+        f.write(crlf("text"))
+    feeder = subprocess.Popen(["cat", str(scratch / "in.txt")], stdout=subprocess.PIPE)
+    result = subprocess.run([tool_path(tool), "/dev/stdin", "out.txt", *QUIET[tool]], cwd=scratch,
+                            stdin=feeder.stdout, capture_output=True, start_new_session=True)
+    feeder.wait()
+    assert result.returncode == 0
+    assert (scratch / "out.txt").read_bytes().endswith(crlf("text"))
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+def test_the_input_is_never_changed(tool, scratch):
+    original = crlf("Заголовок", "", "  Первый абзац.", "\tтаб", "") + b"\x1atail"
+    (scratch / "in.txt").write_bytes(original)
+    os.chmod(scratch / "in.txt", stat.S_IRUSR)
+    result = run(tool, "in.txt", "out.txt", *QUIET[tool], cwd=scratch)
+    assert result.returncode == 0
+    assert (scratch / "in.txt").read_bytes() == original
+    assert b"\x1a" not in (scratch / "out.txt").read_bytes()

@@ -1,0 +1,178 @@
+"""The keyboard: keys and typed numbers, read through a small probe that
+uses the tools' own keyboard input and prints what it got."""
+
+import os
+import re
+import signal
+import time
+
+import pytest
+
+from conftest import run
+
+UP, F1, DELETE, CTRL_RIGHT, ALT_X = "\x1b[A", "\x1bOP", "\x1b[3~", "\x1b[1;5C", "\x1bx"
+
+
+def probe(tty_run, scratch, *steps):
+    job = tty_run("keyboard_probe", list(steps), scratch)
+    job.term.wait_text("ready 1")
+    return job
+
+
+def answers(job):
+    return re.findall(r"^(?:key|number) .*$", job.term.raw.decode("utf-8", "replace").replace("\r", ""), re.M)
+
+
+@pytest.mark.parametrize("typed, value", [
+    ("12\x7f3\r", "13"),            # Backspace as DEL
+    ("12\b3\r", "13"),              # Backspace as Ctrl-H
+    ("12\x13\r", "1"),              # Ctrl-S
+    ("99\x0142\r", "42"),           # Ctrl-A
+    ("4" + "\x1b[D" + "2\r", "42"),  # Left is ignored in the line
+    ("5" + F1 + DELETE + "\x1b[24~" + "\r", "5"),
+    ("  72  and more\r", "72"),
+    ("$48\r", "72"),
+    ("-1\r", "-1"),
+])
+def test_typed_line_editing(tty_run, scratch, typed, value):
+    job = probe(tty_run, scratch, "number")
+    job.term.send(typed)
+    job.term.wait_text("done")
+    assert answers(job) == [f"number {value} status 0"]
+    assert job.finish() == 0
+
+
+def test_esc_erases_the_line(tty_run, scratch):
+    job = probe(tty_run, scratch, "number")
+    job.term.send("987")
+    job.term.wait_text("987")
+    job.term.send("\x1b")
+    job.term.wait_for(lambda t: "987" not in t.text())
+    job.term.send("65\r")
+    job.term.wait_text("done")
+    assert answers(job) == ["number 65 status 0"]
+    job.finish()
+
+
+def test_enter_on_an_empty_line_waits_on_the_next_row(tty_run, scratch):
+    job = probe(tty_run, scratch, "number")
+    job.term.pump(0.2)
+    row, _ = job.term.cursor()
+    job.term.send("\r")
+    job.term.wait_for(lambda t: t.cursor()[0] == row + 1)
+    job.term.send("\r\r7\r")
+    job.term.wait_text("done")
+    assert answers(job) == ["number 7 status 0"]
+    job.finish()
+
+
+def test_ctrl_d_and_ctrl_f_take_over_the_line_before(tty_run, scratch):
+    job = probe(tty_run, scratch, "number", "number", "number")
+    job.term.send("1234 x\r")
+    job.term.send("\x04\x04\r")
+    job.term.send("9\x06\r")
+    job.term.wait_text("done")
+    assert answers(job) == ["number 1234 status 0", "number 12 status 0", "number 92 status 0"]
+    job.finish()
+
+
+def test_the_127th_byte_is_ignored(tty_run, scratch):
+    job = probe(tty_run, scratch, "number")
+    job.term.send(" " * 125 + "45" + "\r")
+    job.term.wait_text("done")
+    assert answers(job) == ["number 4 status 0"]
+    job.finish()
+
+
+def test_a_text_that_is_no_number(tty_run, scratch):
+    job = probe(tty_run, scratch, "number", "skip", "number")
+    job.term.send("abc 5\r")
+    job.term.send("6\r")
+    job.term.wait_text("done")
+    assert answers(job) == ["number 0 status 106", "number 6 status 0"]
+    job.finish()
+
+
+@pytest.mark.parametrize("typed, codes", [
+    (UP, [0, 72]),
+    (F1, [0, 59]),
+    (DELETE, [0, 83]),
+    (CTRL_RIGHT, [0, 116]),
+    ("\x1b[1;2Q", [0, 85]),  # Shift-F2
+    ("\x1b[[A", [0, 59]),    # F1 of the Linux console
+    (ALT_X, [0, 45]),
+    ("\x7f\b", [8, 8]),
+    ("\r\n", [13, 10]),  # Enter, Ctrl-J
+    ("уН", [0xE3, 0x8D]),   # Cyrillic letters give their code page 866 bytes
+    ("yN", [ord("y"), ord("N")]),
+    ("ß1", [ord("1"), None]),  # no such character in code page 866: ignored
+])
+def test_read_key(tty_run, scratch, typed, codes):
+    steps = ["key"] * len([c for c in codes if c is not None])
+    job = probe(tty_run, scratch, *steps)
+    job.term.send(typed)
+    job.term.wait_text("done")
+    assert answers(job) == [f"key {c}" for c in codes if c is not None]
+    assert job.finish() == 0
+
+
+def test_a_lone_esc_is_the_esc_key(tty_run, scratch):
+    job = probe(tty_run, scratch, "key", "key")
+    job.term.send("\x1b")
+    time.sleep(0.2)
+    job.term.send("x")
+    job.term.wait_text("done")
+    assert answers(job) == ["key 27", "key 120"]
+    job.finish()
+
+
+def test_keys_typed_while_the_tool_runs_are_kept(tty_run, scratch):
+    job = probe(tty_run, scratch, "pause", "number")
+    job.term.send("77\r")
+    job.term.wait_text("done")
+    assert answers(job) == ["number 77 status 0"]
+    job.finish()
+
+
+@pytest.mark.parametrize("step", ["key", "number"])
+def test_break_at_a_key_read(tty_run, scratch, step):
+    job = probe(tty_run, scratch, step)
+    job.term.send("12" if step == "number" else "")
+    job.term.pump(0.2)
+    job.term.send("\x03")
+    job.term.wait_text("done")
+    assert job.term.text().count("^C") == 1
+    assert "done 255" in job.term.text()
+    assert job.finish() == 255
+
+
+@pytest.mark.parametrize("signal_number", [signal.SIGTERM, signal.SIGHUP])
+def test_end_signals_at_a_key_read_restore_the_terminal(tty_run, scratch, signal_number):
+    job = probe(tty_run, scratch, "key")
+    job.term.pump(0.2)
+    os.kill(job.pid(), signal_number)
+    assert job.finish() == -signal_number
+
+
+@pytest.mark.parametrize("stdin, steps, said, status", [
+    (b"42\ny", ["number", "key"], ["number 42 status 0", "key 121"], 0),
+    (b"\r\n 7 x\r\n", ["number"], ["number 7 status 0"], 0),
+    (b"\x03\x1b[A", ["key", "key", "key"], ["key 3", "key 27", "key 91"], 0),
+    (b"", ["key"], [], 162),
+    (b"12", ["number"], [], 162),
+])
+def test_without_a_terminal_standard_input_is_the_keyboard(scratch, stdin, steps, said, status):
+    result = run("keyboard_probe", *steps, cwd=scratch, stdin=stdin)
+    out = result.stdout.decode()
+    assert re.findall(r"^(?:key|number) .*$", out, re.M) == said
+    assert result.returncode == status
+    if status == 162:
+        assert re.search(r"^Runtime error 162 at [0-9A-F]{4}:[0-9A-F]{4}\.\r$", out, re.M)
+
+
+def test_a_closed_standard_input_ends_the_keyboard(scratch):
+    import subprocess
+    from conftest import tool_path
+    result = subprocess.run([tool_path("keyboard_probe"), "key"], stdin=subprocess.DEVNULL, capture_output=True,
+                            start_new_session=True, timeout=10)
+    assert result.returncode == 162
