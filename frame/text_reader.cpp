@@ -11,17 +11,27 @@ namespace {
 constexpr Byte carriageReturn = 13;
 constexpr Byte lineFeed = 10;
 constexpr Byte ctrlZ = 26;
+
+// A mapped page that vanished (another program cut the file short) is a
+// read fault: the run stops with its message, from the signal handler.
+StopMessage mappedReadFault;
+void showMappedReadFault() { platform::writeStandardOutput(mappedReadFault.text, mappedReadFault.length); }
+
 }  // namespace
 
 void TextReader::open(ByteView name) {
   if (file_.isOpen()) close();
-  position_ = end_ = 0;
-  dataEnded_ = false;
   if (const StatusCode code = file_.openForReading(std::string(name.begin(), name.end())); code != 0) {
     storeStatus(code);
     return;
   }
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<Byte[]>(chunkSize);
+  mapped_ = !file_.isCharacterDevice();
+  knownSize_ = file_.size();
+  nextOffset_ = 0;
+  if (mapped_ && mappedReadFault.length == 0) {
+    mappedReadFault = stopMessage(platform::code::readFault, ErrorPlace::of(std::source_location::current()));
+    platform::setMappedReadFaultHook(showMappedReadFault);
+  }
 }
 
 bool TextReader::inputCheck() {
@@ -33,27 +43,57 @@ bool TextReader::inputCheck() {
   return true;
 }
 
-bool TextReader::refill() {
-  if (dataEnded_) return false;
+bool TextReader::mapNextWindow() {
+  // A file that grew since it was last looked at is read on to its new end.
+  if (nextOffset_ >= knownSize_) knownSize_ = file_.size();
+  if (nextOffset_ >= knownSize_) {
+    window_.unmap();
+    position_ = end_ = 0;
+    return true;
+  }
+  const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(windowSize, knownSize_ - nextOffset_));
+  if (!window_.map(file_.descriptor(), nextOffset_, length)) return false;
+  data_ = window_.data();
+  position_ = 0;
+  end_ = length;
+  nextOffset_ += length;
+  return true;
+}
+
+bool TextReader::readNextChunk() {
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<Byte[]>(chunkSize);
   const auto result = file_.read(buffer_.get(), chunkSize);
   if (result.code != 0) {
     storeStatus(result.code);
     return false;
   }
+  data_ = buffer_.get();
   position_ = 0;
   end_ = result.count;
+  return true;
+}
+
+bool TextReader::refill() {
+  if (dataEnded_) return false;
+  releaseLoan();
+  if (mapped_ && !mapNextWindow()) {
+    // The host would not map this file: it is read from here on.
+    mapped_ = false;
+    file_.seek(nextOffset_);
+  }
+  if (!mapped_ && !readNextChunk()) return false;
   if (end_ == 0) {
     dataEnded_ = true;
     return false;
   }
-  if (const void* stop = std::memchr(buffer_.get(), ctrlZ, end_)) {
-    end_ = static_cast<std::size_t>(static_cast<const Byte*>(stop) - buffer_.get());
+  if (const void* stop = std::memchr(data_, ctrlZ, end_)) {
+    end_ = static_cast<std::size_t>(static_cast<const Byte*>(stop) - data_);
     dataEnded_ = true;
   }
   return end_ > 0;
 }
 
-bool TextReader::atEnd() {
+bool TextReader::atEndOfData() {
   if (!inputCheck()) return false;
   return !available();
 }
@@ -62,7 +102,7 @@ void TextReader::readText(TextLine& line, std::size_t capacity) {
   line.clear();
   if (!inputCheck()) return;
   while (line.length() < capacity && available()) {
-    const Byte* from = buffer_.get() + position_;
+    const Byte* from = data_ + position_;
     const std::size_t span = std::min(end_ - position_, capacity - line.length());
     const void* lineEnd = std::memchr(from, carriageReturn, span);
     const std::size_t taken =
@@ -76,7 +116,7 @@ void TextReader::readText(TextLine& line, std::size_t capacity) {
 void TextReader::skipLine() {
   if (!inputCheck()) return;
   while (available()) {
-    const Byte* from = buffer_.get() + position_;
+    const Byte* from = data_ + position_;
     const void* lineEnd = std::memchr(from, carriageReturn, end_ - position_);
     if (lineEnd == nullptr) {
       position_ = end_;
@@ -84,7 +124,7 @@ void TextReader::skipLine() {
     }
     position_ += static_cast<std::size_t>(static_cast<const Byte*>(lineEnd) - from) + 1;
     // The LF of a CR LF may stand in the next chunk.
-    if (available() && buffer_[position_] == lineFeed) ++position_;
+    if (available() && data_[position_] == lineFeed) ++position_;
     return;
   }
 }
@@ -94,6 +134,11 @@ void TextReader::close() {
     storeStatus(103);
     return;
   }
+  releaseLoan();
+  window_.unmap();
+  data_ = nullptr;
+  position_ = end_ = 0;
+  dataEnded_ = false;
   if (const StatusCode code = file_.close(); code != 0) storeStatus(code);
 }
 

@@ -21,7 +21,7 @@ namespace frame {
 class TextWriter {
  public:
   static constexpr std::size_t blockSize = 128;
-  static constexpr std::size_t bufferSize = 1024 * blockSize;
+  static constexpr std::size_t bufferSize = 8192 * blockSize;  // 1 MiB
 
   TextWriter() = default;
   TextWriter(const TextWriter&) = delete;
@@ -41,10 +41,11 @@ class TextWriter {
   void writeLine(ByteView text) {
     if (!outputCheck()) return;
     if (text.size() + 2 <= bufferSize - count_) [[likely]] {
-      if (!text.empty()) std::memcpy(buffer_.get() + count_, text.data(), text.size());
-      count_ += text.size();
-      buffer_[count_++] = 13;
-      buffer_[count_++] = 10;
+      Byte* const to = buffer_.get() + count_;
+      if (!text.empty()) std::memcpy(to, text.data(), text.size());
+      to[text.size()] = 13;
+      to[text.size() + 1] = 10;
+      count_ += text.size() + 2;
     } else {
       put(text.data(), text.size());
       put(lineEnd, 2);

@@ -70,6 +70,14 @@ std::uint16_t HostFile::write(const void* bytes, std::size_t count) {
   return 0;
 }
 
+std::uint64_t HostFile::size() const {
+  struct stat info {};
+  if (characterDevice_ || fstat(descriptor_, &info) != 0) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+void HostFile::seek(std::uint64_t offset) { lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET); }
+
 std::uint16_t HostFile::close() {
   if (!isOpen()) return 0;
   const int descriptor = descriptor_;

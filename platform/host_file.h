@@ -26,6 +26,11 @@ class HostFile {
   bool isOpen() const { return descriptor_ >= 0; }
   // True for anything but a regular file: a terminal, a pipe, /dev/null...
   bool isCharacterDevice() const { return characterDevice_; }
+  int descriptor() const { return descriptor_; }
+  // The size of a regular file now; 0 for anything else.
+  std::uint64_t size() const;
+  // Moves the file position of a regular file.
+  void seek(std::uint64_t offset);
 
   struct ReadResult {
     std::size_t count;   // 0 at the end of the data

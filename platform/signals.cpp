@@ -4,13 +4,17 @@
 #include <csignal>
 #include <ctime>
 #include <poll.h>
+#include <unistd.h>
 
+#include "platform/error_codes.h"
+#include "platform/mapped_window.h"
 #include "platform/terminal.h"
 
 namespace platform {
 namespace {
 
 volatile sig_atomic_t breakFlag = 0;
+void (*volatile mappedReadFaultHook)() = nullptr;
 
 void onBreak(int) { breakFlag = 1; }
 
@@ -22,6 +26,12 @@ void onEndSignal(int signalNumber) {
 
 // A signal that the parent ignored (a background job of a script, nohup)
 // stays ignored.
+void onMappedReadFault(int) {
+  restoreTerminalSettings();
+  if (mappedReadFaultHook != nullptr) mappedReadFaultHook();
+  _exit(code::readFault);
+}
+
 void handle(int signalNumber, void (*handler)(int)) {
   struct sigaction current {};
   if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
@@ -39,8 +49,11 @@ void installSignalHandlers() {
   handle(SIGINT, onBreak);
   handle(SIGTERM, onEndSignal);
   handle(SIGHUP, onEndSignal);
+  handle(SIGBUS, onMappedReadFault);
   signal(SIGPIPE, SIG_IGN);
 }
+
+void setMappedReadFaultHook(void (*hook)()) { mappedReadFaultHook = hook; }
 
 bool breakRequested() { return breakFlag != 0; }
 void clearBreakRequest() { breakFlag = 0; }

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the optimised tools and runs the benchmark (see bench.py).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh build
+if [ "$(id -u)" -eq 0 ] && ! command -v hyperfine >/dev/null; then
+  apt-get install -y -qq hyperfine >/dev/null
+fi
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" >/dev/null
+exec /usr/bin/python3 bench/bench.py "$@"
