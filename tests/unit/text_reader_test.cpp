@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "scratch.h"
@@ -12,6 +14,7 @@ namespace {
 using frame::TextReader;
 
 constexpr std::size_t chunk = TextReader::chunkSize;
+constexpr std::size_t window = TextReader::windowSize;
 
 struct ReadCase {
   const char* name;
@@ -55,6 +58,8 @@ TEST_F(TextReaderTest, ReadsLinesByTheirEnds) {
       {"CR at a chunk's end, no LF", std::string(chunk - 1, 'y') + "\rz", {std::string(chunk - 1, 'y'), "z"}},
       {"line spanning chunks", std::string(3 * chunk + 5, 'w') + "\r\n", {std::string(3 * chunk + 5, 'w')}},
       {"Ctrl-Z in a later chunk", std::string(chunk + 3, 'v') + "\x1a" "more", {std::string(chunk + 3, 'v')}},
+      {"CR LF across mapped windows", std::string(window - 1, 'm') + "\r\nn", {std::string(window - 1, 'm'), "n"}},
+      {"line across mapped windows", std::string(window + 10, 'm') + "\r\nn", {std::string(window + 10, 'm'), "n"}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,6 +71,28 @@ TEST_F(TextReaderTest, ReadsLinesByTheirEnds) {
     reader.close();
     EXPECT_EQ(frame::ioResult(), 0);
   }
+}
+
+TEST_F(TextReaderTest, LinesKeepTheirBytesWhenTheReaderMovesOn) {
+  // The first line ends exactly at the end of the reader's first window, so
+  // the next end test moves the reader to the next window.
+  const std::string first(TextReader::windowSize - 2, 'f');
+  const std::string second = "second";
+  TextReader reader;
+  reader.open(bytesOf(scratch.write("in.txt", first + "\r\n" + second + "\r\nthird\r\n")));
+  frame::TextLine a, b;
+  reader.readLine(a);
+  EXPECT_FALSE(reader.atEnd());
+  EXPECT_EQ(textOf(a), first);
+  reader.readLine(b);
+  reader.readLine(a);
+  EXPECT_EQ(textOf(b), second) << "a line keeps its bytes when another line is read";
+  EXPECT_EQ(textOf(a), "third");
+  a.push('!');
+  EXPECT_EQ(textOf(a), "third!");
+  EXPECT_TRUE(reader.atEnd());
+  reader.close();
+  EXPECT_EQ(textOf(b), second) << "and when the reader is closed";
 }
 
 TEST_F(TextReaderTest, ReadingPastTheEndGivesEmptyLinesWithoutAStatus) {
@@ -138,6 +165,27 @@ TEST_F(TextReaderTest, OpenFailuresGiveTheirCodes) {
     EXPECT_EQ(frame::ioResult(), c.code);
     EXPECT_FALSE(reader.isOpen());
   }
+}
+
+TEST_F(TextReaderTest, APipeIsReadLikeAFile) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string content = std::string(chunk + 1, 'p') + "\r\nq\r";
+  std::thread writer([&] {
+    for (std::size_t done = 0; done < content.size();) {
+      const ssize_t put = ::write(ends[1], content.data() + done, std::min<std::size_t>(4096, content.size() - done));
+      if (put <= 0) break;
+      done += static_cast<std::size_t>(put);
+    }
+    ::close(ends[1]);
+  });
+  TextReader reader;
+  reader.open(bytesOf("/dev/fd/" + std::to_string(ends[0])));
+  ASSERT_EQ(frame::ioResult(), 0);
+  EXPECT_EQ(readAll(reader), (std::vector<std::string>{std::string(chunk + 1, 'p'), "q"}));
+  writer.join();
+  reader.close();
+  ::close(ends[0]);
 }
 
 TEST_F(TextReaderTest, NamesAreUsedWhole) {
