@@ -14,3 +14,12 @@ for preset in release sanitize; do
   cmake --build --preset "$preset" -j"$jobs" >/dev/null
   ctest --preset "$preset" -j"$jobs"
 done
+
+echo "== fuzzing, a short run of every target"
+bash fuzz/run.sh --seconds "${FUZZ_SECONDS:-12}"
+
+echo "== manual pages"
+bash scripts/check-man-pages.sh
+
+echo "== Debian package"
+bash scripts/check-package.sh
