@@ -15,17 +15,17 @@ StatusCode ioResult() {
   return code;
 }
 
-ErrorPlace ErrorPlace::of(const std::source_location& site) {
+ErrorPlace ErrorPlace::of(CheckSite site) {
   // The segment is a hash of the source file's own name (not its folder, so
   // that every build gives the same value); the offset is the line.
-  const char* name = site.file_name();
+  const char* name = site.file;
   if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
   std::uint32_t hash = 2166136261u;
   for (const char* c = name; *c != '\0'; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
-  return {static_cast<std::uint16_t>(hash ^ (hash >> 16)), static_cast<std::uint16_t>(site.line())};
+  return {static_cast<std::uint16_t>(hash ^ (hash >> 16)), static_cast<std::uint16_t>(site.line)};
 }
 
-void errorStop(StatusCode code, std::source_location site) {
+void errorStop(StatusCode code, CheckSite site) {
   throw RunEnd{code, true, code, ErrorPlace::of(site)};
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 namespace frame {
 
@@ -19,12 +18,20 @@ inline bool statusPending() { return detail::ioStatus != 0; }
 inline void storeStatus(StatusCode code) { detail::ioStatus = code; }
 StatusCode ioResult();
 
+// The place in the source of a check: by default that of the call.
+struct CheckSite {
+  constexpr CheckSite(const char* sourceFile = __builtin_FILE(), unsigned sourceLine = __builtin_LINE())
+      : file(sourceFile), line(sourceLine) {}
+  const char* file;
+  unsigned line;
+};
+
 // Where a check stands in the program: each check site gives its own fixed
 // pair, shown in the stop message as XXXX:XXXX.
 struct ErrorPlace {
   std::uint16_t segment;
   std::uint16_t offset;
-  static ErrorPlace of(const std::source_location& site);
+  static ErrorPlace of(CheckSite site);
 };
 
 // The end of a run, carried to the frame's main sequence, which shows the
@@ -36,10 +43,10 @@ struct RunEnd {
   ErrorPlace place;
 };
 
-[[noreturn]] void errorStop(StatusCode code, std::source_location site = std::source_location::current());
+[[noreturn]] void errorStop(StatusCode code, CheckSite site = {});
 [[noreturn]] void terminate(int status);
 
-inline void checkIo(std::source_location site = std::source_location::current()) {
+inline void checkIo(CheckSite site = {}) {
   if (detail::ioStatus != 0) [[unlikely]]
     errorStop(detail::ioStatus, site);
 }

@@ -28,7 +28,7 @@ class LineScope {
 
 }  // namespace
 
-Byte Keyboard::readKey(std::source_location site) {
+Byte Keyboard::readKey(CheckSite site) {
   Byte key = 0;
   if (pendingScanCode_ != 0) {
     key = pendingScanCode_;

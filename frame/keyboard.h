@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 
 #include "frame/console.h"
+#include "frame/io_status.h"
 #include "platform/keyboard.h"
 
 namespace frame {
@@ -19,7 +19,7 @@ class Keyboard {
 
   // Waits for one key, no echo. An extended key gives 0, and its scan
   // code at the next call. A keyboard that has ended stops the run (162).
-  Byte readKey(std::source_location site = std::source_location::current());
+  Byte readKey(CheckSite site = {});
   // Reads one number from the typed line, then discards the rest of the
   // line; a text that is not a number stores 106 and gives 0.
   std::int32_t readNumber();

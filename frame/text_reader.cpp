@@ -29,7 +29,7 @@ void TextReader::open(ByteView name) {
   knownSize_ = file_.size();
   nextOffset_ = 0;
   if (mapped_ && mappedReadFault.length == 0) {
-    mappedReadFault = stopMessage(platform::code::readFault, ErrorPlace::of(std::source_location::current()));
+    mappedReadFault = stopMessage(platform::code::readFault, ErrorPlace::of(CheckSite()));
     platform::setMappedReadFaultHook(showMappedReadFault);
   }
 }
@@ -51,7 +51,7 @@ bool TextReader::mapNextWindow() {
     position_ = end_ = 0;
     return true;
   }
-  const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(windowSize, knownSize_ - nextOffset_));
+  const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(sizes_.mapWindow, knownSize_ - nextOffset_));
   if (!window_.map(file_.descriptor(), nextOffset_, length)) return false;
   data_ = window_.data();
   position_ = 0;
@@ -61,8 +61,8 @@ bool TextReader::mapNextWindow() {
 }
 
 bool TextReader::readNextChunk() {
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<Byte[]>(chunkSize);
-  const auto result = file_.read(buffer_.get(), chunkSize);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<Byte[]>(sizes_.readChunk);
+  const auto result = file_.read(buffer_.get(), sizes_.readChunk);
   if (result.code != 0) {
     storeStatus(result.code);
     return false;

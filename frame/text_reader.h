@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "frame/buffer_sizes.h"
 #include "frame/io_status.h"
 #include "frame/text_line.h"
 #include "platform/host_file.h"
@@ -19,11 +20,10 @@ namespace frame {
 
 class TextReader {
  public:
-  static constexpr std::size_t chunkSize = 1024 * 1024;
-  static constexpr std::size_t windowSize = 2 * 1024 * 1024;
   static constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max();
 
   TextReader() = default;
+  explicit TextReader(BufferSizes sizes) : sizes_(sizes) {}
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
   ~TextReader() { releaseLoan(); }
@@ -76,6 +76,7 @@ class TextReader {
   // Stores 104 and gives false when the file is not open for reading.
   bool inputCheck();
 
+  BufferSizes sizes_;
   platform::HostFile file_;
   platform::MappedWindow window_;
   std::unique_ptr<Byte[]> buffer_;  // for what is read rather than mapped

@@ -14,16 +14,16 @@ void TextWriter::create(ByteView name) {
     return;
   }
   perOperation_ = file_.isCharacterDevice();
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<Byte[]>(bufferSize);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<Byte[]>(bufferSize_);
 }
 
 void TextWriter::put(const Byte* bytes, std::size_t count) {
   while (count > 0) {
-    if (count_ == bufferSize) {
+    if (count_ == bufferSize_) {
       flush(count_);
       if (statusPending()) return;
     }
-    const std::size_t taken = std::min(count, bufferSize - count_);
+    const std::size_t taken = std::min(count, bufferSize_ - count_);
     std::memcpy(buffer_.get() + count_, bytes, taken);
     count_ += taken;
     bytes += taken;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "frame/buffer_sizes.h"
 #include "frame/io_status.h"
 #include "frame/text_line.h"
 #include "platform/host_file.h"
@@ -21,9 +22,9 @@ namespace frame {
 class TextWriter {
  public:
   static constexpr std::size_t blockSize = 128;
-  static constexpr std::size_t bufferSize = 8192 * blockSize;  // 1 MiB
 
   TextWriter() = default;
+  explicit TextWriter(BufferSizes sizes) : bufferSize_(sizes.writeBuffer) {}
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
   // A writer still open here hands over its full blocks only.
@@ -40,7 +41,7 @@ class TextWriter {
   void writeChar(Byte byte) { write(ByteView(&byte, 1)); }
   void writeLine(ByteView text) {
     if (!outputCheck()) return;
-    if (text.size() + 2 <= bufferSize - count_) [[likely]] {
+    if (text.size() + 2 <= bufferSize_ - count_) [[likely]] {
       Byte* const to = buffer_.get() + count_;
       if (!text.empty()) std::memcpy(to, text.data(), text.size());
       to[text.size()] = 13;
@@ -76,6 +77,7 @@ class TextWriter {
 
   platform::HostFile file_;
   std::unique_ptr<Byte[]> buffer_;
+  std::size_t bufferSize_ = BufferSizes{}.writeBuffer;
   std::size_t count_ = 0;
   bool perOperation_ = false;
 };

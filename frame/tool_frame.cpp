@@ -19,8 +19,8 @@ std::string hostName(ByteView name) { return std::string(name.begin(), name.end(
 
 }  // namespace
 
-ToolFrame::ToolFrame(platform::CommandLine commandLine, platform::KeySource& keys)
-    : commandLine_(std::move(commandLine)), console_(keys), keyboard_(keys, console_) {}
+ToolFrame::ToolFrame(platform::CommandLine commandLine, platform::KeySource& keys, BufferSizes sizes)
+    : commandLine_(std::move(commandLine)), console_(keys), keyboard_(keys, console_), input_(sizes), output_(sizes) {}
 
 void ToolFrame::checkArguments() {
   const Cp866Text* refusal = nullptr;

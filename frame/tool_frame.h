@@ -45,7 +45,7 @@ inline constexpr int breakKey = 255;
 
 class ToolFrame {
  public:
-  ToolFrame(platform::CommandLine commandLine, platform::KeySource& keys);
+  ToolFrame(platform::CommandLine commandLine, platform::KeySource& keys, BufferSizes sizes = {});
 
   int argumentCount() const { return commandLine_.count(); }
   ByteView argument(int index) const { return commandLine_.argument(index); }

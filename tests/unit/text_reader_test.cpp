@@ -13,8 +13,8 @@ namespace {
 
 using frame::TextReader;
 
-constexpr std::size_t chunk = TextReader::chunkSize;
-constexpr std::size_t window = TextReader::windowSize;
+constexpr std::size_t chunk = frame::BufferSizes{}.readChunk;
+constexpr std::size_t window = frame::BufferSizes{}.mapWindow;
 
 struct ReadCase {
   const char* name;
@@ -76,7 +76,7 @@ TEST_F(TextReaderTest, ReadsLinesByTheirEnds) {
 TEST_F(TextReaderTest, LinesKeepTheirBytesWhenTheReaderMovesOn) {
   // The first line ends exactly at the end of the reader's first window, so
   // the next end test moves the reader to the next window.
-  const std::string first(TextReader::windowSize - 2, 'f');
+  const std::string first(window - 2, 'f');
   const std::string second = "second";
   TextReader reader;
   reader.open(bytesOf(scratch.write("in.txt", first + "\r\n" + second + "\r\nthird\r\n")));

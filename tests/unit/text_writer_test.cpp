@@ -13,6 +13,8 @@ namespace {
 
 using frame::TextWriter;
 
+constexpr std::size_t bufferSize = frame::BufferSizes{}.writeBuffer;
+
 class TextWriterTest : public ::testing::Test {
  protected:
   void SetUp() override { frame::ioResult(); }
@@ -29,7 +31,7 @@ TEST_F(TextWriterTest, WritesTheBytesOfEachLineThenCrLf) {
       {"nothing", {}, ""},
       {"one empty line", {""}, "\r\n"},
       {"bytes untranslated", {"a\nb\x1a\xff", "\x8f\xe0"}, "a\nb\x1a\xff\r\n\x8f\xe0\r\n"},
-      {"long line", {std::string(TextWriter::bufferSize + 7, 'q')}, std::string(TextWriter::bufferSize + 7, 'q') + "\r\n"},
+      {"long line", {std::string(bufferSize + 7, 'q')}, std::string(bufferSize + 7, 'q') + "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,7 +71,7 @@ TEST_F(TextWriterTest, AnEndWithoutCloseKeepsOnlyTheFullBlocks) {
       {100, 0},
       {128, 128},
       {300, 256},
-      {TextWriter::bufferSize + 200, TextWriter::bufferSize + 128},
+      {bufferSize + 200, bufferSize + 128},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);

@@ -1,0 +1,94 @@
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+
+namespace fuzz {
+namespace {
+
+const std::filesystem::path& folder() {
+  static const std::filesystem::path made = [] {
+    std::string pattern = "/dev/shm/zeltu-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    std::atexit([] { std::filesystem::remove_all(folder()); });
+    return std::filesystem::path(pattern);
+  }();
+  return made;
+}
+
+int pipeEnd = -1;
+
+}  // namespace
+
+std::string provideInput(const std::uint8_t* data, std::size_t size, bool asPipe) {
+  if (asPipe && size <= 60000) {  // all of it fits into the pipe at once
+    int ends[2];
+    if (pipe(ends) != 0) std::abort();
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t put = write(ends[1], data + done, size - done);
+      if (put <= 0) std::abort();
+      done += static_cast<std::size_t>(put);
+    }
+    close(ends[1]);
+    pipeEnd = ends[0];
+    return "/proc/self/fd/" + std::to_string(pipeEnd);
+  }
+  const std::string name = (folder() / "in.txt").string();
+  std::ofstream(name, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                               static_cast<std::streamsize>(size));
+  return name;
+}
+
+void releaseInput() {
+  if (pipeEnd >= 0) close(pipeEnd);
+  pipeEnd = -1;
+}
+
+std::string outputName() { return (folder() / "out.txt").string(); }
+
+std::string readOutput() {
+  std::ifstream in(outputName(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+frame::BufferSizes smallSizes(std::uint8_t choice) {
+  return {static_cast<std::size_t>(1 + choice % 61), static_cast<std::size_t>(4096 * (1 + choice % 3)),
+          static_cast<std::size_t>(128 * (1 + choice % 5))};
+}
+
+std::vector<std::string> modelLines(const std::uint8_t* data, std::size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  text = text.substr(0, text.find('\x1a'));
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\r', at);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(at));
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+    if (at < text.size() && text[at] == '\n') ++at;
+  }
+  return lines;
+}
+
+std::string joinWithCrLf(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const std::string& line : lines) joined += line + "\r\n";
+  return joined;
+}
+
+void expectEqual(const std::string& tool, const std::string& model) {
+  if (tool == model) return;
+  std::fprintf(stderr, "output differs from the model: %zu bytes against %zu\n", tool.size(), model.size());
+  std::abort();
+}
+
+}  // namespace fuzz

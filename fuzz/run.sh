@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for a bounded time, starting
+# from the seed corpus in fuzz/corpus. A target that finds a difference from
+# its model or a sanitizer report fails the run.
+#   fuzz/run.sh [--seconds N] [--runs N] [--jobs N] [target...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=10 runs=0 jobs=1 targets=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seconds) seconds=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    *) targets+=("$1"); shift ;;
+  esac
+done
+[ ${#targets[@]} -gt 0 ] || targets=(line_reader_fuzz separator_fuzz squeezer_fuzz indenter_fuzz wrapper_fuzz)
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)" >/dev/null
+root=$(pwd)
+cd build/fuzz
+
+passed=0 failed=0
+for target in "${targets[@]}"; do
+  work=corpus/$target
+  mkdir -p "$work" artifacts
+  rm -f fuzz-*.log
+  options=(-max_len=16384 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix=artifacts/"$target"-)
+  if [ "$runs" -gt 0 ]; then options+=(-runs="$runs"); else options+=(-max_total_time="$seconds"); fi
+  [ "$jobs" -gt 1 ] && options+=(-jobs="$jobs" -workers="$jobs")
+  log=$target.log
+  if bin/"$target" "$work" "$root/fuzz/corpus/$target" "${options[@]}" >"$log" 2>&1; then
+    executions=$({ cat "$log"; cat fuzz-*.log 2>/dev/null || true; } | grep "number_of_executed_units" |
+                 awk '{ total += $2 } END { print total + 0 }')
+    echo "ok   $target: $executions executions"
+    passed=$((passed + 1))
+  else
+    echo "FAIL $target (see build/fuzz/$log)"
+    tail -30 "$log"
+    failed=$((failed + 1))
+  fi
+done
+echo "fuzzing: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,29 @@
+// zeltu2 through the real frame: a run of k empty lines becomes k - 1 before
+// a line with text, and k - 1 but at least 1 at the end of the input.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::uint8_t choice = data[0];
+  std::vector<std::string> model;
+  std::size_t run = 0;
+  for (const std::string& line : fuzz::modelLines(data + 1, size - 1)) {
+    if (line.empty()) {
+      ++run;
+      continue;
+    }
+    if (run > 1) model.insert(model.end(), run - 1, "");
+    run = 0;
+    model.push_back(line);
+  }
+  if (run > 0) model.insert(model.end(), std::max<std::size_t>(run - 1, 1), "");
+  const std::string input = fuzz::provideInput(data + 1, size - 1, (choice & 0x80) != 0);
+  if (fuzz::runTool(input, {}, fuzz::smallSizes(choice)) != 0) __builtin_trap();
+  fuzz::expectEqual(fuzz::readOutput(), fuzz::joinWithCrLf(model));
+  return 0;
+}
