@@ -12,7 +12,6 @@ import argparse
 import json
 import os
 import pathlib
-import resource
 import subprocess
 import sys
 import tempfile
@@ -50,10 +49,10 @@ def make_texts(folder):
 
 
 def peak_memory_kb(command, env):
-    """The largest resident set of one run of a shell command's processes."""
-    process = subprocess.Popen(["sh", "-c", "exec " + command], env=env, stderr=subprocess.DEVNULL)
-    _, _, usage = os.wait4(process.pid, 0)
-    return usage.ru_maxrss
+    """The largest resident set of one run of the tool, as GNU time sees it."""
+    with tempfile.NamedTemporaryFile(mode="r") as report:
+        subprocess.run(["sh", "-c", f"/usr/bin/time -f %M -o {report.name} {command}"], env=env, check=True)
+        return int(report.read().split()[-1])
 
 
 def time_commands(commands, runs, env):

@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh build
-if [ "$(id -u)" -eq 0 ] && ! command -v hyperfine >/dev/null; then
-  apt-get install -y -qq hyperfine >/dev/null
+if [ "$(id -u)" -eq 0 ] && ! { command -v hyperfine && [ -x /usr/bin/time ]; } >/dev/null; then
+  apt-get install -y -qq hyperfine time >/dev/null
 fi
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" >/dev/null

@@ -6,7 +6,7 @@ set -euo pipefail
 
 build=(cmake g++ make libc6-dev)
 test=(libgtest-dev python3-pytest python3-pexpect python3-pyte clang libclang-rt-14-dev
-      man-db groff-base dpkg-dev file util-linux procps)
+      man-db groff-base dpkg-dev file util-linux procps time)
 
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;
