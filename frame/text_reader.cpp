@@ -47,20 +47,74 @@ bool TextReader::mapNextWindow() {
   // A file that grew since it was last looked at is read on to its new end.
   if (nextOffset_ >= knownSize_) knownSize_ = file_.size();
   if (nextOffset_ >= knownSize_) {
-    window_.unmap();
-    position_ = end_ = 0;
+    position_ = end_ = 0;  // the window stays, for the line lent from it
     return true;
   }
   const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(sizes_.mapWindow, knownSize_ - nextOffset_));
+  releaseLoan();
   if (!window_.map(file_.descriptor(), nextOffset_, length)) return false;
   data_ = window_.data();
   position_ = 0;
   end_ = length;
+  windowStart_ = nextOffset_;
   nextOffset_ += length;
   return true;
 }
 
+void TextReader::stopAtCtrlZ(std::size_t start) {
+  if (const void* stop = std::memchr(data_ + start, ctrlZ, end_ - start)) {
+    end_ = static_cast<std::size_t>(static_cast<const Byte*>(stop) - data_);
+    dataEnded_ = true;
+  }
+}
+
+bool TextReader::lendLineFromWindow(TextLine& line, std::size_t scanned) {
+  stopAtCtrlZ(scanned);
+  const bool dataEnds = dataEnded_ || nextOffset_ >= knownSize_;
+  // The byte before is searched again: a CR there waited for the byte after it.
+  const auto* lineEnd = static_cast<const Byte*>(std::memchr(data_ + scanned - 1, carriageReturn, end_ - (scanned - 1)));
+  if (lineEnd != nullptr && (lineEnd + 1 < data_ + end_ || dataEnds)) {
+    line.refer(data_ + position_, static_cast<std::size_t>(lineEnd - data_) - position_, &borrower_);
+    position_ = static_cast<std::size_t>(lineEnd - data_) + 1;
+    if (position_ < end_ && data_[position_] == lineFeed) ++position_;
+    return true;
+  }
+  if (lineEnd == nullptr && dataEnds) {
+    line.refer(data_ + position_, end_ - position_, &borrower_);
+    position_ = end_;
+    return true;
+  }
+  return false;
+}
+
+bool TextReader::readAcrossWindows(TextLine& line) {
+  if (position_ == end_ || dataEnded_) return false;
+  const std::uint64_t lineStart = windowStart_ + position_;
+  const std::uint64_t start = lineStart - lineStart % platform::pageSize();
+  std::size_t scanned = static_cast<std::size_t>(windowStart_ + end_ - start);  // searched for CR and Ctrl-Z
+  // First a window of the usual size from the line's page on; for a longer
+  // line, the window is made twice as long until the line fits.
+  bool moving = start > windowStart_;
+  for (std::uint64_t wanted = moving ? sizes_.mapWindow : 2 * std::uint64_t{end_};; wanted *= 2) {
+    if (start + wanted > knownSize_) knownSize_ = file_.size();
+    const std::uint64_t length = std::min(wanted, knownSize_ - start);
+    if (length <= scanned) return false;  // nothing more to map: read on as usual
+    releaseLoan();
+    const auto size = static_cast<std::size_t>(length);
+    if (!(moving ? window_.map(file_.descriptor(), start, size) : window_.extend(size))) return false;
+    moving = false;
+    data_ = window_.data();
+    windowStart_ = start;
+    position_ = static_cast<std::size_t>(lineStart - start);
+    end_ = size;
+    nextOffset_ = start + length;
+    if (lendLineFromWindow(line, scanned)) return true;
+    scanned = end_;
+  }
+}
+
 bool TextReader::readNextChunk() {
+  releaseLoan();
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<Byte[]>(sizes_.readChunk);
   const auto result = file_.read(buffer_.get(), sizes_.readChunk);
   if (result.code != 0) {
@@ -75,7 +129,6 @@ bool TextReader::readNextChunk() {
 
 bool TextReader::refill() {
   if (dataEnded_) return false;
-  releaseLoan();
   if (mapped_ && !mapNextWindow()) {
     // The host would not map this file: it is read from here on.
     mapped_ = false;
@@ -86,10 +139,7 @@ bool TextReader::refill() {
     dataEnded_ = true;
     return false;
   }
-  if (const void* stop = std::memchr(data_, ctrlZ, end_)) {
-    end_ = static_cast<std::size_t>(static_cast<const Byte*>(stop) - data_);
-    dataEnded_ = true;
-  }
+  stopAtCtrlZ(0);
   return end_ > 0;
 }
 

@@ -41,6 +41,7 @@ class TextReader {
   void readLine(TextLine& line) {
     if (!statusPending() && readWithinChunk(line)) [[likely]]
       return;
+    if (!statusPending() && mapped_ && readAcrossWindows(line)) return;
     readText(line, unlimited);
     skipLine();
   }
@@ -72,6 +73,14 @@ class TextReader {
     if (borrower_ != nullptr) borrower_->own();
   }
   bool mapNextWindow();
+  // Makes the window at hand longer until it holds the whole of the line
+  // that runs past its end, and lends the line from it.
+  bool readAcrossWindows(TextLine& line);
+  // Lends the line at hand when its end lies in the window: the bytes before
+  // scanned have been searched already.
+  bool lendLineFromWindow(TextLine& line, std::size_t scanned);
+  // Ends the data at a Ctrl-Z among the bytes of the chunk from start on.
+  void stopAtCtrlZ(std::size_t start);
   bool readNextChunk();
   // Stores 104 and gives false when the file is not open for reading.
   bool inputCheck();
@@ -85,7 +94,8 @@ class TextReader {
   std::size_t end_ = 0;
   bool dataEnded_ = false;  // end of file or Ctrl-Z: nothing more is read
   bool mapped_ = false;
-  std::uint64_t nextOffset_ = 0;  // where the next window starts
+  std::uint64_t windowStart_ = 0;  // the file offset of the window at hand
+  std::uint64_t nextOffset_ = 0;   // where the next window starts
   std::uint64_t knownSize_ = 0;
   TextLine* borrower_ = nullptr;  // the line lent the bytes of this chunk
 };

@@ -71,6 +71,7 @@ void ToolFrame::mainSequence(Tool& tool) {
     tool.lineStep(*this, line_, input_, output_);
   }
 
+  line_.clear();  // the loop is done with the line: nothing of it need be kept
   input_.close();
   checkIo();
   output_.close();

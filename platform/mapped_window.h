@@ -16,9 +16,13 @@ class MappedWindow {
   MappedWindow& operator=(const MappedWindow&) = delete;
   ~MappedWindow() { unmap(); }
 
-  // Maps length bytes from offset (a multiple of the page size); false when
-  // the host refuses, and the caller reads instead.
+  // Maps length bytes from offset (a multiple of the page size) in place of
+  // what was mapped before; false when the host refuses, and then the window
+  // stays as it was.
   bool map(int descriptor, std::uint64_t offset, std::size_t length);
+  // Makes the window longer, keeping what is mapped; false when the host
+  // refuses, and then the window stays as it was.
+  bool extend(std::size_t length);
   void unmap();
   const Byte* data() const { return data_; }
 
@@ -26,6 +30,8 @@ class MappedWindow {
   const Byte* data_ = nullptr;
   std::size_t length_ = 0;
 };
+
+std::size_t pageSize();
 
 // A touched page of a mapped file that has gone (the file was cut short by
 // another program) ends the process with code 161: this hook shows the

@@ -60,6 +60,12 @@ TEST_F(TextReaderTest, ReadsLinesByTheirEnds) {
       {"Ctrl-Z in a later chunk", std::string(chunk + 3, 'v') + "\x1a" "more", {std::string(chunk + 3, 'v')}},
       {"CR LF across mapped windows", std::string(window - 1, 'm') + "\r\nn", {std::string(window - 1, 'm'), "n"}},
       {"line across mapped windows", std::string(window + 10, 'm') + "\r\nn", {std::string(window + 10, 'm'), "n"}},
+      {"line across many windows, then more", std::string(5 * window + 1, 'l') + "\rx\r\ny",
+       {std::string(5 * window + 1, 'l'), "x", "y"}},
+      {"CR at a window's end, LF in the next", std::string(window - 1, 'c') + "\r\n" + std::string(window, 'd') + "\r\n",
+       {std::string(window - 1, 'c'), std::string(window, 'd')}},
+      {"Ctrl-Z inside a long line", std::string(window + 5, 'z') + "\x1a" "b\r\n", {std::string(window + 5, 'z')}},
+      {"long last line without an end", std::string(2 * window + 3, 'e'), {std::string(2 * window + 3, 'e')}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
