@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "frame/buffer_sizes.h"
+#include "frame/byte_scan.h"
 #include "frame/io_status.h"
 #include "frame/text_line.h"
 #include "platform/host_file.h"
@@ -59,7 +60,7 @@ class TextReader {
     const Byte* from = data_ + position_;
     const Byte* const limit = data_ + end_;
     if (from >= limit) return false;
-    const auto* lineEnd = static_cast<const Byte*>(std::memchr(from, 13, static_cast<std::size_t>(limit - from)));
+    const Byte* lineEnd = findByte(from, limit, 13);
     if (lineEnd == nullptr || lineEnd + 1 == limit) return false;
     line.refer(from, static_cast<std::size_t>(lineEnd - from), &borrower_);
     position_ = static_cast<std::size_t>(lineEnd - data_) + (lineEnd[1] == 10 ? 2 : 1);

@@ -1,0 +1,29 @@
+// Finding a byte in a buffer: the scan that cuts lines. For the short
+// distances between line ends an inline SSE2 loop beats a call of memchr;
+// past a few blocks memchr takes over.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/bytes.h"
+
+namespace frame {
+
+inline const platform::Byte* findByte(const platform::Byte* from, const platform::Byte* limit, platform::Byte wanted) {
+#if defined(__SSE2__)
+  const __m128i pattern = _mm_set1_epi8(static_cast<char>(wanted));
+  for (int block = 0; block < 4 && limit - from >= 16; ++block, from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern));
+    if (hits != 0) return from + __builtin_ctz(static_cast<unsigned>(hits));
+  }
+#endif
+  return static_cast<const platform::Byte*>(std::memchr(from, wanted, static_cast<std::size_t>(limit - from)));
+}
+
+}  // namespace frame
