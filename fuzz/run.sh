@@ -33,8 +33,10 @@ for target in "${targets[@]}"; do
   [ "$jobs" -gt 1 ] && options+=(-jobs="$jobs" -workers="$jobs")
   log=$target.log
   if bin/"$target" "$work" "$root/fuzz/corpus/$target" "${options[@]}" >"$log" 2>&1; then
-    executions=$({ cat "$log"; cat fuzz-*.log 2>/dev/null || true; } | grep "number_of_executed_units" |
-                 awk '{ total += $2 } END { print total + 0 }')
+    # With several jobs each writes its own log, and the main log repeats them.
+    logs=("$log")
+    [ "$jobs" -gt 1 ] && logs=(fuzz-*.log)
+    executions=$(cat "${logs[@]}" | grep "number_of_executed_units" | awk '{ total += $2 } END { print total + 0 }')
     echo "ok   $target: $executions executions"
     passed=$((passed + 1))
   else
