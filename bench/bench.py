@@ -2,6 +2,7 @@
 """Times each tool beside cat and beside a usual Unix tool doing the same
 kind of work, on generated code page 866 texts on a RAM disk, and prints
 MB/s, the ratios (of median times) and the peak memory as a Markdown table.
+"floor" is line_copy.cpp, the least a line-by-line program must do.
 
     bench.py [--runs N] [--dir DIR] [--only zeltu1,zeltu5...]
 
@@ -75,24 +76,24 @@ def main():
     make_texts(folder)
     only = set(filter(None, options.only.split(",")))
 
-    print("| tool | text | MB | tool s | MB/s | cat s | tool/cat | peer | peer s | peer/tool | tool peak KB |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    print("| tool | text | MB | tool s | MB/s | cat s | tool/cat | floor/cat | peer | peer s | peer/tool | tool peak KB |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
     for tool, args, text, peers in CASES:
         if only and tool not in only:
             continue
         source = folder / f"{text}.txt"
         env = {**os.environ, "IN": str(source), "OUT": str(folder / "out.txt"), "LC_ALL": "C"}
         tool_command = f"{BIN / tool} $IN $OUT {' '.join(args)} 2>/dev/null"
-        commands = [("tool", tool_command), ("cat", "cat $IN > $OUT")] + peers
+        commands = [("tool", tool_command), ("cat", "cat $IN > $OUT"), ("floor", f"{BIN / 'line_copy'} $IN $OUT")] + peers
         timed = time_commands(commands, options.runs, env)
         megabytes = source.stat().st_size / 1e6
-        tool_s, cat_s = timed["tool"]["median"], timed["cat"]["median"]
+        tool_s, cat_s, floor_s = (timed[name]["median"] for name in ("tool", "cat", "floor"))
         memory = peak_memory_kb(tool_command, env)
         for index, (peer, _) in enumerate(peers):
             peer_s = timed[peer]["median"]
             first = index == 0
             print(f"| {tool if first else ''} | {text if first else ''} | {megabytes:.0f} | "
-                  f"{tool_s:.3f} | {megabytes / tool_s:.0f} | {cat_s:.3f} | {tool_s / cat_s:.2f} | "
+                  f"{tool_s:.3f} | {megabytes / tool_s:.0f} | {cat_s:.3f} | {tool_s / cat_s:.2f} | {floor_s / cat_s:.2f} | "
                   f"{peer} | {peer_s:.3f} | {peer_s / tool_s:.1f} | {memory if first else ''} |")
     os.unlink(folder / "out.txt") if (folder / "out.txt").exists() else None
 

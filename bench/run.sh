@@ -8,4 +8,5 @@ if [ "$(id -u)" -eq 0 ] && ! { command -v hyperfine && [ -x /usr/bin/time ]; } >
 fi
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" >/dev/null
+g++ -std=c++20 -O2 -o build/release/bin/line_copy bench/line_copy.cpp
 exec /usr/bin/python3 bench/bench.py "$@"
