@@ -25,8 +25,9 @@ void TextReader::open(ByteView name) {
     storeStatus(code);
     return;
   }
-  mapped_ = !file_.isCharacterDevice();
   knownSize_ = file_.size();
+  // Files that tell no size (those of /proc) are read, not mapped.
+  mapped_ = !file_.isCharacterDevice() && knownSize_ > 0;
   nextOffset_ = 0;
   if (mapped_ && mappedReadFault.length == 0) {
     mappedReadFault = stopMessage(platform::code::readFault, ErrorPlace::of(CheckSite()));

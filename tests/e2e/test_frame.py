@@ -166,6 +166,14 @@ def test_input_from_a_pipe(tool, scratch):
     assert (scratch / "out.txt").read_bytes().endswith(crlf("text"))
 
 
+def test_a_file_that_tells_no_size_is_read_whole(scratch):
+    content = open("/proc/version", "rb").read()  # a regular file of size 0
+    assert content and os.stat("/proc/version").st_size == 0
+    result = run("zeltu1", "/proc/version", "out.txt", cwd=scratch)
+    assert result.returncode == 0
+    assert (scratch / "out.txt").read_bytes() == content + b"\r\n", "its LF ends no line"
+
+
 @pytest.mark.parametrize("tool", TOOLS)
 def test_the_input_is_never_changed(tool, scratch):
     original = crlf("Заголовок", "", "  Первый абзац.", "\tтаб", "") + b"\x1atail"
