@@ -47,5 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reader.close();
   if (count > 0) fuzz::expectEqual(textOf(lines[(count - 1) % 2]), expected[count - 1]);
   fuzz::releaseInput();
-  return frame::ioResult() == 0 ? 0 : (std::abort(), 0);
+  if (frame::ioResult() != 0) std::abort();
+  return 0;
 }
