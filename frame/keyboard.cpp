@@ -14,18 +14,6 @@ constexpr Byte carriageReturn = 13, lineFeed = 10;
 constexpr StatusCode notANumber = 106;
 constexpr std::size_t tokenLimit = 32;
 
-// Brackets a typed line for the key source.
-class LineScope {
- public:
-  explicit LineScope(platform::KeySource& keys) : keys_(keys) { keys_.beginLine(); }
-  LineScope(const LineScope&) = delete;
-  LineScope& operator=(const LineScope&) = delete;
-  ~LineScope() { keys_.endLine(); }
-
- private:
-  platform::KeySource& keys_;
-};
-
 }  // namespace
 
 Byte Keyboard::readKey(CheckSite site) {
@@ -68,7 +56,7 @@ void Keyboard::eraseLast() {
 }
 
 void Keyboard::typeLine() {
-  LineScope scope(keys_);
+  platform::KeyLineScope scope(keys_);
   length_ = 0;
   position_ = 0;
   for (;;) {

@@ -19,18 +19,6 @@ constexpr Byte escape = 27;
 KeyEvent character(Byte code) { return {KeyEvent::Kind::character, code}; }
 KeyEvent extended(Byte scanCode) { return {KeyEvent::Kind::extended, scanCode}; }
 
-// Scopes the terminal's key mode over one read.
-class KeyModeScope {
- public:
-  explicit KeyModeScope(KeySource& keys) : keys_(keys) { keys_.beginLine(); }
-  KeyModeScope(const KeyModeScope&) = delete;
-  KeyModeScope& operator=(const KeyModeScope&) = delete;
-  ~KeyModeScope() { keys_.endLine(); }
-
- private:
-  KeySource& keys_;
-};
-
 }  // namespace
 
 Keyboard::Keyboard(TerminalSession& terminal)
@@ -76,7 +64,7 @@ Keyboard::Read Keyboard::readByte(Byte& into, int timeoutMilliseconds) {
 }
 
 KeyEvent Keyboard::next() {
-  KeyModeScope scope(*this);
+  KeyLineScope scope(*this);  // key mode over this one read
   for (;;) {
     Byte byte = 0;
     switch (readByte(byte, -1)) {

@@ -35,6 +35,18 @@ class KeySource {
   virtual void endLine() {}
 };
 
+// Keeps the key source in its line mode for as long as it lives.
+class KeyLineScope {
+ public:
+  explicit KeyLineScope(KeySource& keys) : keys_(keys) { keys_.beginLine(); }
+  KeyLineScope(const KeyLineScope&) = delete;
+  KeyLineScope& operator=(const KeyLineScope&) = delete;
+  ~KeyLineScope() { keys_.endLine(); }
+
+ private:
+  KeySource& keys_;
+};
+
 class Keyboard final : public KeySource {
  public:
   explicit Keyboard(TerminalSession& terminal);

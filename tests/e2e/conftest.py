@@ -13,6 +13,8 @@ import pytest
 
 BIN = pathlib.Path(os.environ.get("ZELTU_BIN", pathlib.Path(__file__).parents[2] / "build/release/bin"))
 TOOLS = ("zeltu1", "zeltu2", "zeltu4", "zeltu5")
+# Arguments past the file names that keep every tool from asking anything.
+QUIET = {"zeltu1": [], "zeltu2": [], "zeltu4": ["3"], "zeltu5": ["60", "n"]}
 
 
 def cp866(text):

@@ -13,9 +13,8 @@ import threading
 
 import pytest
 
-from conftest import crlf, run, tool_path
+from conftest import QUIET, crlf, run, tool_path
 
-QUIET = {"zeltu1": [], "zeltu2": [], "zeltu4": ["3"], "zeltu5": ["60", "n"]}
 ROOT = os.geteuid() == 0
 needs_root = pytest.mark.skipif(not ROOT, reason="mounting a file system needs root")
 

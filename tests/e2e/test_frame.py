@@ -6,10 +6,8 @@ import stat
 
 import pytest
 
-from conftest import TOOLS, cp866, crlf, run, screen_lines
+from conftest import QUIET, TOOLS, cp866, crlf, run, screen_lines
 
-# Arguments past the file names that keep every tool from asking anything.
-QUIET = {"zeltu1": [], "zeltu2": [], "zeltu4": ["3"], "zeltu5": ["60", "n"]}
 
 BANNER_FIRST_LINE = {
     "zeltu1": "┌───────────────────────────────────────────────┐",
