@@ -1,6 +1,6 @@
-// Finding a byte in a buffer: the scan that cuts lines. For the short
-// distances between line ends an inline SSE2 loop beats a call of memchr;
-// past a few blocks memchr takes over.
+// Finding a byte in a buffer: the scan that cuts a line at a time. For the
+// short distances between line ends an inline SSE2 loop beats a call of
+// memchr; past a few blocks memchr takes over.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,7 @@
 
 namespace frame {
 
+// The first byte wanted in [from, limit), or limit.
 inline const platform::Byte* findByte(const platform::Byte* from, const platform::Byte* limit, platform::Byte wanted) {
 #if defined(__SSE2__)
   const __m128i pattern = _mm_set1_epi8(static_cast<char>(wanted));
@@ -23,7 +24,9 @@ inline const platform::Byte* findByte(const platform::Byte* from, const platform
     if (hits != 0) return from + __builtin_ctz(static_cast<unsigned>(hits));
   }
 #endif
-  return static_cast<const platform::Byte*>(std::memchr(from, wanted, static_cast<std::size_t>(limit - from)));
+  if (from >= limit) return limit;  // also before a buffer exists
+  const void* found = std::memchr(from, wanted, static_cast<std::size_t>(limit - from));
+  return found != nullptr ? static_cast<const platform::Byte*>(found) : limit;
 }
 
 }  // namespace frame

@@ -1,27 +1,38 @@
 #include "frame/console.h"
 
 #include "frame/io_status.h"
-#include "platform/screen.h"
+#include "frame/screen_text.h"
 #include "platform/signals.h"
 
 namespace frame {
+namespace {
 
-void Console::write(ByteView text) {
-  if (!statusPending()) platform::screen::writeCp866(text);
-  breakTest();
+void toScreen(const char* bytes, std::size_t count, void* target) {
+  platform::screen::show(*static_cast<platform::screen::Target*>(target), bytes, count);
 }
 
-void Console::writeLine(ByteView text) {
+}  // namespace
+
+void Console::show(platform::screen::Target target, ByteView text, bool lineEnd) {
   if (!statusPending()) {
-    platform::screen::writeCp866(text);
-    static constexpr Byte lineEnd[2] = {13, 10};
-    platform::screen::writeCp866(lineEnd);
+    last_ = target;
+    ScreenText screen(toScreen, &target);
+    screen.cp866(text);
+    if (lineEnd) screen.lineEnd();
   }
   breakTest();
 }
 
-void Console::writeHostText(ByteView text) {
-  if (!statusPending()) platform::screen::writeHost(text);
+void Console::write(ByteView text) { show(platform::screen::Target::messages, text, false); }
+
+void Console::writeLine(ByteView text) { show(platform::screen::Target::messages, text, true); }
+
+void Console::writeLine(const Cp866Text& before, ByteView host, const Cp866Text& after) {
+  if (!statusPending()) {
+    platform::screen::Target target = last_ = platform::screen::Target::messages;
+    ScreenText screen(toScreen, &target);
+    screen.cp866(before.view()).host(host).cp866(after.view()).lineEnd();
+  }
   breakTest();
 }
 
@@ -31,8 +42,9 @@ bool Console::actOnBreak() {
   if (!platform::breakRequested()) return false;
   platform::clearBreakRequest();
   keys_.discardWaiting();
-  static constexpr Byte shown[4] = {'^', 'C', 13, 10};
-  platform::screen::writeCp866(shown);
+  platform::screen::Target target = last_;
+  ScreenText screen(toScreen, &target);
+  screen.host(ByteView(reinterpret_cast<const Byte*>("^C"), 2)).lineEnd();
   return true;
 }
 

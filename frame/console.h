@@ -1,10 +1,13 @@
-// The console: text written at the cursor of the screen, each write shown
-// when it returns, and the break test after every write. Like every output,
-// it writes nothing while a status is pending.
+// The console: the banner, the messages and the progress marks on the
+// screen, the questions (prompts and the echo of typed text) where the
+// screen shows them, and the break test after every write. Each write is
+// on the screen when it returns; a line with its end is one write. Like
+// every output, it writes nothing while a status is pending.
 #pragma once
 
 #include "frame/cp866_text.h"
 #include "platform/keyboard.h"
+#include "platform/screen.h"
 
 namespace frame {
 
@@ -13,14 +16,20 @@ class Console {
   // The keys that wait are dropped when the break key is acted on.
   explicit Console(platform::KeySource& keys) : keys_(keys) {}
 
-  // Text of the tools, in code page 866.
+  // Text of the tools, in code page 866, without a line end.
   void write(ByteView text);
   void write(const Cp866Text& text) { write(text.view()); }
   void writeChar(Byte byte) { write(ByteView(&byte, 1)); }
+  // One screen line.
   void writeLine(ByteView text = {});
   void writeLine(const Cp866Text& text) { writeLine(text.view()); }
-  // Text from the host (a file name from the command line), shown as given.
-  void writeHostText(ByteView text);
+  // One screen line of three parts: tool text, host text (a file name from
+  // the command line, shown as given), tool text.
+  void writeLine(const Cp866Text& before, ByteView host, const Cp866Text& after);
+  // A question's prompt, and the echo of what is typed in answer.
+  void ask(const Cp866Text& prompt) { show(platform::screen::Target::questions, prompt.view(), false); }
+  void echo(ByteView typed) { show(platform::screen::Target::questions, typed, false); }
+  void echoLineEnd() { show(platform::screen::Target::questions, {}, true); }
   void clearScreen();
 
   // Ends the run with status 255 when the break key has been pressed.
@@ -30,9 +39,12 @@ class Console {
   bool close();
 
  private:
+  void show(platform::screen::Target target, ByteView text, bool lineEnd);
   bool actOnBreak();
 
   platform::KeySource& keys_;
+  // Where the cursor was left: ^C is shown there.
+  platform::screen::Target last_ = platform::screen::Target::messages;
 };
 
 }  // namespace frame

@@ -46,13 +46,13 @@ Byte Keyboard::readLineKey() {
 void Keyboard::append(Byte byte) {
   if (length_ == lineLimit) return;
   line_[length_++] = byte;
-  console_.writeChar(byte);
+  console_.echo(ByteView(&byte, 1));
 }
 
 void Keyboard::eraseLast() {
   --length_;
   static constexpr Byte erase[3] = {8, ' ', 8};
-  console_.write(erase);
+  console_.echo(erase);
 }
 
 void Keyboard::typeLine() {
@@ -82,8 +82,7 @@ void Keyboard::typeLine() {
       case lineFeed: {
         std::memcpy(previous_, line_, length_);
         previousLength_ = length_;
-        static constexpr Byte lineEnd[2] = {carriageReturn, lineFeed};
-        console_.write(lineEnd);
+        console_.echoLineEnd();
         line_[length_++] = carriageReturn;
         line_[length_++] = lineFeed;
         return;

@@ -1,38 +1,47 @@
 #include "frame/text_reader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
+#include "frame/console.h"
+#include "frame/text_writer.h"
 #include "platform/error_codes.h"
 
 namespace frame {
 namespace {
-constexpr Byte carriageReturn = 13;
-constexpr Byte lineFeed = 10;
-constexpr Byte ctrlZ = 26;
 
-// A mapped page that vanished (another program cut the file short) is a
-// read fault: the run stops with its message, from the signal handler.
-StopMessage mappedReadFault;
-void showMappedReadFault() { platform::writeStandardOutput(mappedReadFault.text, mappedReadFault.length); }
+constexpr Byte ctrlZ = 26;
+// The first buffer of a small file is no larger than the file needs.
+constexpr std::size_t smallestBuffer = 4096;
 
 }  // namespace
 
-void TextReader::open(ByteView name) {
+TextReader::~TextReader() {
+  releaseLoan();
+  if (buffer_ != nullptr) std::free(buffer_ - scanSpareBefore);
+}
+
+void TextReader::breakTest() {
+  if (console_ != nullptr) console_->breakTest();
+}
+
+void TextReader::open(const char* name) {
   if (file_.isOpen()) close();
-  if (const StatusCode code = file_.openForReading(std::string(name.begin(), name.end())); code != 0) {
-    storeStatus(code);
+  for (;;) {
+    const platform::OpenResult opened = file_.openForReading(name);
+    if (opened.interrupted) {
+      breakTest();  // a FIFO without a writer is left at once
+      continue;
+    }
+    if (opened.code != 0) storeStatus(opened.code);
     return;
   }
-  knownSize_ = file_.size();
-  // Files that tell no size (those of /proc) are read, not mapped.
-  mapped_ = !file_.isCharacterDevice() && knownSize_ > 0;
-  nextOffset_ = 0;
-  if (mapped_ && mappedReadFault.length == 0) {
-    mappedReadFault = stopMessage(platform::code::readFault, ErrorPlace::of(CheckSite()));
-    platform::setMappedReadFaultHook(showMappedReadFault);
-  }
+}
+
+void TextReader::openStandardInput() {
+  if (file_.isOpen()) close();
+  if (const StatusCode code = file_.useStandardInput(); code != 0) storeStatus(code);
 }
 
 bool TextReader::inputCheck() {
@@ -44,104 +53,65 @@ bool TextReader::inputCheck() {
   return true;
 }
 
-bool TextReader::mapNextWindow() {
-  // A file that grew since it was last looked at is read on to its new end.
-  if (nextOffset_ >= knownSize_) knownSize_ = file_.size();
-  if (nextOffset_ >= knownSize_) {
-    position_ = end_ = 0;  // the window stays, for the line lent from it
-    return true;
-  }
-  const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(sizes_.mapWindow, knownSize_ - nextOffset_));
-  releaseLoan();
-  if (!window_.map(file_.descriptor(), nextOffset_, length)) return false;
-  data_ = window_.data();
-  position_ = 0;
-  end_ = length;
-  windowStart_ = nextOffset_;
-  nextOffset_ += length;
-  return true;
-}
-
-void TextReader::stopAtCtrlZ(std::size_t start) {
-  if (const void* stop = std::memchr(data_ + start, ctrlZ, end_ - start)) {
-    end_ = static_cast<std::size_t>(static_cast<const Byte*>(stop) - data_);
-    dataEnded_ = true;
-  }
-}
-
-bool TextReader::lendLineFromWindow(TextLine& line, std::size_t scanned) {
-  stopAtCtrlZ(scanned);
-  const bool dataEnds = dataEnded_ || nextOffset_ >= knownSize_;
-  // The byte before is searched again: a CR there waited for the byte after it.
-  const auto* lineEnd = static_cast<const Byte*>(std::memchr(data_ + scanned - 1, carriageReturn, end_ - (scanned - 1)));
-  if (lineEnd != nullptr && (lineEnd + 1 < data_ + end_ || dataEnds)) {
-    line.refer(data_ + position_, static_cast<std::size_t>(lineEnd - data_) - position_, &borrower_);
-    position_ = static_cast<std::size_t>(lineEnd - data_) + 1;
-    if (position_ < end_ && data_[position_] == lineFeed) ++position_;
-    return true;
-  }
-  if (lineEnd == nullptr && dataEnds) {
-    line.refer(data_ + position_, end_ - position_, &borrower_);
-    position_ = end_;
-    return true;
-  }
-  return false;
-}
-
-bool TextReader::readAcrossWindows(TextLine& line) {
-  if (position_ == end_ || dataEnded_) return false;
-  const std::uint64_t lineStart = windowStart_ + position_;
-  const std::uint64_t start = lineStart - lineStart % platform::pageSize();
-  std::size_t scanned = static_cast<std::size_t>(windowStart_ + end_ - start);  // searched for CR and Ctrl-Z
-  // First a window of the usual size from the line's page on; for a longer
-  // line, the window is made twice as long until the line fits.
-  bool moving = start > windowStart_;
-  for (std::uint64_t wanted = moving ? sizes_.mapWindow : 2 * std::uint64_t{end_};; wanted *= 2) {
-    if (start + wanted > knownSize_) knownSize_ = file_.size();
-    const std::uint64_t length = std::min(wanted, knownSize_ - start);
-    if (length <= scanned) return false;  // nothing more to map: read on as usual
-    releaseLoan();
-    const auto size = static_cast<std::size_t>(length);
-    if (!(moving ? window_.map(file_.descriptor(), start, size) : window_.extend(size))) return false;
-    moving = false;
-    data_ = window_.data();
-    windowStart_ = start;
-    position_ = static_cast<std::size_t>(lineStart - start);
-    end_ = size;
-    nextOffset_ = start + length;
-    if (lendLineFromWindow(line, scanned)) return true;
-    scanned = end_;
-  }
-}
-
-bool TextReader::readNextChunk() {
-  releaseLoan();
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<Byte[]>(sizes_.readChunk);
-  const auto result = file_.read(buffer_.get(), sizes_.readChunk);
-  if (result.code != 0) {
-    storeStatus(result.code);
-    return false;
-  }
-  data_ = buffer_.get();
-  position_ = 0;
-  end_ = result.count;
-  return true;
+void TextReader::growBuffer(std::size_t capacity) {
+  // Spare bytes before the data and behind it, for the scans that read a
+  // block at a time; the ones before stay zero.
+  const bool first = buffer_ == nullptr;
+  auto* grown = static_cast<Byte*>(
+      std::realloc(first ? nullptr : buffer_ - scanSpareBefore, scanSpareBefore + capacity + scanSpare));
+  if (grown == nullptr) errorStop(platform::code::outOfMemory);
+  if (first) std::memset(grown, 0, scanSpareBefore);
+  buffer_ = grown + scanSpareBefore;
+  capacity_ = capacity;
 }
 
 bool TextReader::refill() {
   if (dataEnded_) return false;
-  if (mapped_ && !mapNextWindow()) {
-    // The host would not map this file: it is read from here on.
-    mapped_ = false;
-    file_.seek(nextOffset_);
+  releaseLoan();
+  const std::size_t kept = end_ - position_;
+  if (position_ > 0 && kept > 0) std::memmove(buffer_, buffer_ + position_, kept);
+  position_ = 0;
+  end_ = kept;
+  if (buffer_ == nullptr) {
+    const std::size_t fileNeeds = std::max<std::uint64_t>(smallestBuffer, file_.sizeWhenOpened() + scanSpare);
+    growBuffer(std::max<std::size_t>(1, std::min<std::uint64_t>(settings_.readChunk, fileNeeds)));
+  } else if (capacity_ - kept < std::max<std::size_t>(1, capacity_ / 2)) {
+    // A line longer than half the buffer: the buffer grows to hold it.
+    if (capacity_ > std::numeric_limits<std::size_t>::max() / 4) errorStop(platform::code::outOfMemory);
+    growBuffer(2 * capacity_);
   }
-  if (!mapped_ && !readNextChunk()) return false;
-  if (end_ == 0) {
-    dataEnded_ = true;
-    return false;
+  for (;;) {
+    const platform::ReadResult got = file_.read(buffer_ + end_, capacity_ - end_);
+    if (got.interrupted) {
+      breakTest();  // a pipe without data is left at once
+      continue;
+    }
+    if (got.code != 0) {
+      storeStatus(got.code);
+      return false;
+    }
+    if (got.count == 0) {
+      dataEnded_ = true;
+      return false;
+    }
+    if (ends_ == LineEnds::dos) {
+      // A Ctrl-Z ends the readable data wherever it stands.
+      if (const void* stop = std::memchr(buffer_ + end_, ctrlZ, got.count)) {
+        end_ = static_cast<std::size_t>(static_cast<const Byte*>(stop) - buffer_);
+        dataEnded_ = true;
+        return end_ > kept;
+      }
+    }
+    end_ += got.count;
+    return true;
   }
-  stopAtCtrlZ(0);
-  return end_ > 0;
+}
+
+bool TextReader::available() {
+  while (position_ == end_) {
+    if (!refill()) return false;
+  }
+  return true;
 }
 
 bool TextReader::atEndOfData() {
@@ -149,33 +119,86 @@ bool TextReader::atEndOfData() {
   return !available();
 }
 
+void TextReader::readLine(TextLine& line) {
+  line.clear();  // its bytes are replaced: a refill need not keep them
+  if (!inputCheck()) return;
+  actOnBreak();
+  for (;;) {
+    const std::size_t lineEnd = nextLineEnd(position_);
+    if (lineEnd < end_) {
+      if (ends_ == LineEnds::unix) {
+        const bool crBefore = lineEnd > position_ && buffer_[lineEnd - 1] == carriageReturn;
+        lend(line, position_, crBefore ? lineEnd - 1 : lineEnd);
+        position_ = lineEnd + 1;
+        return;
+      }
+      // The LF of a CR LF may come with the next read.
+      if (lineEnd + 1 < end_ || dataEnded_) {
+        lend(line, position_, lineEnd);
+        position_ = lineEnd + 1;
+        if (position_ < end_ && buffer_[position_] == lineFeed) ++position_;
+        return;
+      }
+    } else if (dataEnded_) {
+      lend(line, position_, end_);
+      position_ = end_;
+      return;
+    }
+    if (!refill() && statusPending()) return;
+  }
+}
+
+void TextReader::copyRun(TextWriter& output, LineStarts look, KeepLine keep) {
+  for (;;) {
+    if (!inputCheck()) return;
+    actOnBreak();
+    if (position_ == end_ && !refill()) return;
+    const TextWriter::RunPlace place = output.placeForRun();
+    if (place.room == 0) return;
+    const ScanResult scanned = scanRun({buffer_ + position_, buffer_ + end_, place.to, place.room, ends_, look, keep});
+    output.commitRun(scanned.bytes);
+    position_ += scanned.bytes;
+    switch (scanned.stop) {
+      case ScanResult::Stop::lineStep: return;
+      case ScanResult::Stop::roomUsedUp:
+        if (scanned.bytes == 0) return;  // a line longer than the room: the line step writes it
+        break;
+      case ScanResult::Stop::dataUsedUp:
+        if (dataEnded_ || !refill()) return;
+        break;
+    }
+  }
+}
+
 void TextReader::readText(TextLine& line, std::size_t capacity) {
   line.clear();
   if (!inputCheck()) return;
-  while (line.length() < capacity && available()) {
-    const Byte* from = data_ + position_;
-    const std::size_t span = std::min(end_ - position_, capacity - line.length());
-    const void* lineEnd = std::memchr(from, carriageReturn, span);
-    const std::size_t taken =
-        lineEnd != nullptr ? static_cast<std::size_t>(static_cast<const Byte*>(lineEnd) - from) : span;
-    line.append(from, taken);
-    position_ += taken;
-    if (lineEnd != nullptr) return;
+  while (line.length() < capacity && !statusPending() && available()) {
+    const Byte byte = buffer_[position_];
+    if (byte == lineEndByte()) return;
+    if (ends_ == LineEnds::unix && byte == carriageReturn) {
+      // A CR right before the LF belongs to the line end; a refill keeps
+      // the CR at the buffer's front while it looks at the byte after.
+      if (position_ + 1 == end_) refill();
+      if (position_ + 1 < end_ && buffer_[position_ + 1] == lineFeed) return;
+    }
+    line.push(byte);
+    ++position_;
   }
 }
 
 void TextReader::skipLine() {
   if (!inputCheck()) return;
   while (available()) {
-    const Byte* from = data_ + position_;
-    const void* lineEnd = std::memchr(from, carriageReturn, end_ - position_);
-    if (lineEnd == nullptr) {
+    const Byte* from = buffer_ + position_;
+    const void* found = std::memchr(from, lineEndByte(), end_ - position_);
+    if (found == nullptr) {
       position_ = end_;
       continue;
     }
-    position_ += static_cast<std::size_t>(static_cast<const Byte*>(lineEnd) - from) + 1;
-    // The LF of a CR LF may stand in the next chunk.
-    if (available() && data_[position_] == lineFeed) ++position_;
+    position_ += static_cast<std::size_t>(static_cast<const Byte*>(found) - from) + 1;
+    // The LF of a CR LF may stand in the next read.
+    if (ends_ == LineEnds::dos && available() && buffer_[position_] == lineFeed) ++position_;
     return;
   }
 }
@@ -186,8 +209,6 @@ void TextReader::close() {
     return;
   }
   releaseLoan();
-  window_.unmap();
-  data_ = nullptr;
   position_ = end_ = 0;
   dataEnded_ = false;
   if (const StatusCode code = file_.close(); code != 0) storeStatus(code);

@@ -1,104 +1,159 @@
-// An input text file read line by line. A line ends at CR, and an LF right
-// after the CR belongs to the line end; an LF alone is data. A Ctrl-Z ends
-// the readable data wherever it stands. A disk file is scanned in large
-// windows mapped into memory, anything else read ahead in large chunks, so
-// a line costs no system call.
+// An input text file read line by line. The file is read in large chunks
+// into one buffer, and lines are found by masks of their line-end bytes,
+// 64 bytes at a time; a line is lent from the buffer, not copied. A line
+// longer than the buffer makes it grow until the line fits, so a line of
+// any length is held once.
+//
+// The break key is acted on whenever a line or a run of lines is read, and
+// when a read waits for a pipe or FIFO.
 #pragma once
 
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <limits>
-#include <memory>
 
-#include "frame/buffer_sizes.h"
 #include "frame/byte_scan.h"
 #include "frame/io_status.h"
+#include "frame/line_file_settings.h"
+#include "frame/run_scan.h"
 #include "frame/text_line.h"
 #include "platform/host_file.h"
-#include "platform/mapped_window.h"
+#include "platform/signals.h"
 
 namespace frame {
+
+class Console;
+class TextWriter;
 
 class TextReader {
  public:
   static constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max();
 
   TextReader() = default;
-  explicit TextReader(BufferSizes sizes) : sizes_(sizes) {}
+  explicit TextReader(LineFileSettings settings, LineEnds ends = LineEnds::dos) : settings_(settings), ends_(ends) {}
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
-  ~TextReader() { releaseLoan(); }
+  ~TextReader();
 
   // Opens an existing file for reading; a failure stores its code.
-  void open(ByteView name);
+  void open(const char* name);
+  // Reads the standard input stream (the name "-").
+  void openStandardInput();
   bool isOpen() const { return file_.isOpen(); }
-  // True when the next byte is Ctrl-Z or there is no more data.
+  const platform::HostFile& file() const { return file_; }
+  // The break key is acted on through this console.
+  void actOnBreakThrough(Console& console) { console_ = &console; }
+
+  // True when there is no more data (or the next byte is Ctrl-Z).
   bool atEnd() {
     if (position_ < end_ && !statusPending()) [[likely]]
       return false;
     return atEndOfData();
   }
-  // The rest of the current line, then its line end is skipped.
-  void readLine(TextLine& line) {
-    if (!statusPending() && readWithinChunk(line)) [[likely]]
-      return;
-    if (!statusPending() && mapped_ && readAcrossWindows(line)) return;
-    readText(line, unlimited);
-    skipLine();
-  }
+  // The rest of the current line; then its line end is skipped. At the end
+  // of the data the line is empty and no code is stored.
+  void readLine(TextLine& line);
   // The bytes of the current line up to its end or the capacity.
   void readText(TextLine& line, std::size_t capacity);
   // Discards the rest of the current line and its line end.
   void skipLine();
   void close();
 
+  // The fast path of the tools (see run_scan.h): copies to the output the
+  // lines from the current position on that need no look of the tool's, or
+  // that keep accepts, for as long as their line ends are those the writer
+  // writes; reads on as needed. The line it stops at takes the line step.
+  void copyRun(TextWriter& output, LineStarts look, KeepLine keep = nullptr);
+
+  // The fast path of a tool whose look is at every line. A run is the longest series of whole lines
+  // from the current position on, within the buffer, that keep(line)
+  // accepts and whose line ends are exactly those the writer writes (CR LF,
+  // or LF without a CR). The run is consumed; its bytes, line ends
+  // included, stay valid until the next read. An empty run means the next
+  // line must take the line step.
+  struct Run {
+    ByteView bytes;
+    std::uint64_t lines = 0;
+  };
+  template <class Keep>
+  Run takeRun(Keep keep);
+
  private:
-  bool atEndOfData();
-  // Reads a line whose end (with the byte after its CR) lies in the chunk at
-  // hand: the common case, done with one scan.
-  bool readWithinChunk(TextLine& line) {
-    const Byte* from = data_ + position_;
-    const Byte* const limit = data_ + end_;
-    if (from >= limit) return false;
-    const Byte* lineEnd = findByte(from, limit, 13);
-    if (lineEnd == nullptr || lineEnd + 1 == limit) return false;
-    line.refer(from, static_cast<std::size_t>(lineEnd - from), &borrower_);
-    position_ = static_cast<std::size_t>(lineEnd - data_) + (lineEnd[1] == 10 ? 2 : 1);
-    return true;
+  static constexpr Byte carriageReturn = 13;
+  static constexpr Byte lineFeed = 10;
+
+  Byte lineEndByte() const { return ends_ == LineEnds::dos ? carriageReturn : lineFeed; }
+  // The offset of the first line-end byte at or after from; end_ if none.
+  std::size_t nextLineEnd(std::size_t from) const {
+    return static_cast<std::size_t>(findByte(buffer_ + from, buffer_ + end_, lineEndByte()) - buffer_);
   }
+  void lend(TextLine& line, std::size_t from, std::size_t to) {
+    line.refer(buffer_ + from, to - from, &borrower_);
+  }
+  // Acts on a pending break: the run ends there.
+  void actOnBreak() {
+    if (platform::breakRequested()) [[unlikely]]
+      breakTest();
+  }
+  void breakTest();
+  bool atEndOfData();
   // Makes the next byte available; false when there is none.
-  bool available() { return position_ < end_ || refill(); }
+  bool available();
+  // Keeps the bytes from the position on at the buffer's front and reads
+  // more behind them; false at the end of the data or on a failure.
   bool refill();
-  // The line that refers to the chunk at hand takes its own copy.
+  void growBuffer(std::size_t capacity);
+  // The line that refers to the buffer takes its own copy.
   void releaseLoan() {
     if (borrower_ != nullptr) borrower_->own();
   }
-  bool mapNextWindow();
-  // Makes the window at hand longer until it holds the whole of the line
-  // that runs past its end, and lends the line from it.
-  bool readAcrossWindows(TextLine& line);
-  // Lends the line at hand when its end lies in the window: the bytes before
-  // scanned have been searched already.
-  bool lendLineFromWindow(TextLine& line, std::size_t scanned);
-  // Ends the data at a Ctrl-Z among the bytes of the chunk from start on.
-  void stopAtCtrlZ(std::size_t start);
-  bool readNextChunk();
   // Stores 104 and gives false when the file is not open for reading.
   bool inputCheck();
 
-  BufferSizes sizes_;
+  LineFileSettings settings_;
+  LineEnds ends_ = LineEnds::dos;
   platform::HostFile file_;
-  platform::MappedWindow window_;
-  std::unique_ptr<Byte[]> buffer_;  // for what is read rather than mapped
-  const Byte* data_ = nullptr;      // the chunk at hand, mapped or read
+  Console* console_ = nullptr;
+  Byte* buffer_ = nullptr;
+  std::size_t capacity_ = 0;  // with scanSpareBefore bytes before and scanSpare behind
   std::size_t position_ = 0;
   std::size_t end_ = 0;
   bool dataEnded_ = false;  // end of file or Ctrl-Z: nothing more is read
-  bool mapped_ = false;
-  std::uint64_t windowStart_ = 0;  // the file offset of the window at hand
-  std::uint64_t nextOffset_ = 0;   // where the next window starts
-  std::uint64_t knownSize_ = 0;
-  TextLine* borrower_ = nullptr;  // the line lent the bytes of this chunk
+  TextLine* borrower_ = nullptr;  // the line lent bytes of the buffer
 };
+
+template <class Keep>
+TextReader::Run TextReader::takeRun(Keep keep) {
+  if (statusPending() || !file_.isOpen()) return {};
+  actOnBreak();
+  for (;;) {
+    const std::size_t start = position_;
+    std::size_t at = start;
+    std::uint64_t lines = 0;
+    bool wholeLinesUsedUp = false;  // the line at hand does not end within the buffer
+    for (;;) {
+      const std::size_t lineEnd = nextLineEnd(at);
+      if (lineEnd == end_ || (ends_ == LineEnds::dos && lineEnd + 1 == end_)) {
+        wholeLinesUsedUp = true;  // a CR's LF may come with the next read
+        break;
+      }
+      std::size_t next;
+      if (ends_ == LineEnds::dos) {
+        if (buffer_[lineEnd + 1] != lineFeed) break;  // a lone CR
+        next = lineEnd + 2;
+      } else {
+        if (lineEnd > at && buffer_[lineEnd - 1] == carriageReturn) break;  // CR LF
+        next = lineEnd + 1;
+      }
+      if (!keep(ByteView(buffer_ + at, lineEnd - at))) break;
+      at = next;
+      ++lines;
+    }
+    position_ = at;
+    // Nothing whole at hand: read on, and look again.
+    if (at == start && wholeLinesUsedUp && !dataEnded_ && refill()) continue;
+    return {ByteView(buffer_ + start, at - start), lines};
+  }
+}
 
 }  // namespace frame

@@ -1,44 +1,157 @@
 #include "frame/text_writer.h"
 
 #include <algorithm>
-#include <cstring>
-#include <string>
+#include <cstdlib>
+
+#include "frame/console.h"
+#include "platform/error_codes.h"
 
 namespace frame {
+namespace {
 
-void TextWriter::create(ByteView name) {
-  if (file_.isOpen()) close();
+// The first buffer; it doubles while a run writes more, up to its full size.
+constexpr std::size_t firstCapacity = 4096;
+
+}  // namespace
+
+TextWriter::TextWriter(LineFileSettings settings, LineEnds ends)
+    : fullCapacity_(std::max(TextWriter::blockSize, settings.writeBuffer - settings.writeBuffer % blockSize)),
+      runRoomWanted_(std::min(firstCapacity, fullCapacity_ - blockSize + 1)) {
+  if (ends == LineEnds::unix) {
+    lineEnd_[0] = 10;
+    lineEndLength_ = 1;
+  }
+}
+
+TextWriter::~TextWriter() {
+  abandon();
+  std::free(buffer_);
+}
+
+void TextWriter::breakTest() {
+  if (console_ != nullptr) console_->breakTest();
+}
+
+void TextWriter::adopt() {
   count_ = 0;
-  if (const StatusCode code = file_.createForWriting(std::string(name.begin(), name.end())); code != 0) {
+  perOperation_ = file_.kind() == platform::FileKind::characterDevice;
+}
+
+void TextWriter::open(const char* name) {
+  if (file_.isOpen()) close();
+  for (;;) {
+    const platform::OpenResult opened = file_.openForWriting(name);
+    if (opened.interrupted) {
+      breakTest();  // a FIFO without a reader is left at once
+      continue;
+    }
+    if (opened.code != 0) {
+      storeStatus(opened.code);
+      return;
+    }
+    adopt();
+    return;
+  }
+}
+
+void TextWriter::empty() {
+  if (!file_.isOpen()) {
+    storeStatus(105);
+    return;
+  }
+  if (const StatusCode code = file_.emptyIfRegular(); code != 0) storeStatus(code);
+}
+
+void TextWriter::create(const char* name) {
+  open(name);
+  if (file_.isOpen()) empty();
+}
+
+void TextWriter::openStandardOutput() {
+  if (file_.isOpen()) close();
+  if (const StatusCode code = file_.useStandardOutput(); code != 0) {
     storeStatus(code);
     return;
   }
-  perOperation_ = file_.isCharacterDevice();
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<Byte[]>(bufferSize_);
+  adopt();
+}
+
+bool TextWriter::makeRoom() {
+  if (capacity_ == fullCapacity_) return flush(count_);
+  const std::size_t grown = capacity_ == 0 ? std::min(firstCapacity, fullCapacity_) : std::min(2 * capacity_, fullCapacity_);
+  auto* bigger = static_cast<Byte*>(std::realloc(buffer_, grown + scanSpare));
+  if (bigger == nullptr) errorStop(platform::code::outOfMemory);
+  buffer_ = bigger;
+  capacity_ = grown;
+  return true;
+}
+
+TextWriter::RunPlace TextWriter::makePlaceForRun() {
+  if (!outputCheck()) return {nullptr, 0};
+  // Room for some lines at least: the buffer grows, or its whole blocks go out.
+  const std::size_t wanted = runRoomWanted_;
+  while (capacity_ - count_ < wanted) {
+    if (capacity_ < fullCapacity_) {
+      makeRoom();
+    } else if (!flush(count_ - count_ % blockSize)) {
+      return {nullptr, 0};
+    }
+  }
+  return {buffer_ + count_, capacity_ - count_};
 }
 
 void TextWriter::put(const Byte* bytes, std::size_t count) {
   while (count > 0) {
-    if (count_ == bufferSize_) {
-      flush(count_);
-      if (statusPending()) return;
+    if (count >= fullCapacity_ && count_ % blockSize == 0) {
+      // Longer than the buffer: what waits goes out, then the span's whole
+      // blocks from where they stand; its last partial block is kept.
+      if (count_ > 0 && !flush(count_)) return;
+      const std::size_t direct = count - count % blockSize;
+      if (!writeOut(bytes, direct)) return;
+      bytes += direct;
+      count -= direct;
+      continue;
     }
-    const std::size_t taken = std::min(count, bufferSize_ - count_);
-    std::memcpy(buffer_.get() + count_, bytes, taken);
+    if (count_ == capacity_ && !makeRoom()) return;
+    std::size_t room = capacity_ - count_;
+    if (count >= fullCapacity_) room = std::min(room, blockSize - count_ % blockSize);
+    const std::size_t taken = std::min(count, room);
+    std::memcpy(buffer_ + count_, bytes, taken);
     count_ += taken;
     bytes += taken;
     count -= taken;
   }
 }
 
-void TextWriter::flush(std::size_t count) {
-  const StatusCode code = file_.write(buffer_.get(), count);
-  // What a failed write held is gone, as with a block the disk refused.
-  std::memmove(buffer_.get(), buffer_.get() + count, count_ - count);
-  count_ -= count;
-  if (code != 0) {
-    count_ = 0;
-    storeStatus(code);
+bool TextWriter::flush(std::size_t count) {
+  if (count == 0) return true;
+  for (;;) {
+    const platform::WriteResult result = file_.write(buffer_, count);
+    std::memmove(buffer_, buffer_ + result.written, count_ - result.written);
+    count_ -= result.written;
+    count -= result.written;
+    if (result.code != 0) {
+      // What a failed write held is gone, as with a block the disk refused.
+      count_ = 0;
+      storeStatus(result.code);
+      return false;
+    }
+    if (!result.interrupted) return true;
+    breakTest();  // a pipe that does not drain is left at once
+  }
+}
+
+bool TextWriter::writeOut(const Byte* bytes, std::size_t count) {
+  for (;;) {
+    const platform::WriteResult result = file_.write(bytes, count);
+    if (result.code != 0) {
+      storeStatus(result.code);
+      return false;
+    }
+    if (!result.interrupted) return true;
+    bytes += result.written;
+    count -= result.written;
+    breakTest();
   }
 }
 
@@ -48,13 +161,14 @@ void TextWriter::close() {
     return;
   }
   if (count_ > 0) flush(count_);
+  count_ = 0;
   if (const StatusCode code = file_.close(); code != 0) storeStatus(code);
 }
 
-void TextWriter::abandon() {
+void TextWriter::abandon(bool withoutWaiting) {
   if (!file_.isOpen()) return;
   const std::size_t fullBlocks = count_ - count_ % blockSize;
-  if (fullBlocks > 0) (void)file_.write(buffer_.get(), fullBlocks);
+  if (fullBlocks > 0) file_.writeLast(buffer_, fullBlocks, !withoutWaiting);
   count_ = 0;
   (void)file_.close();
 }

@@ -1,38 +1,53 @@
 // An output text file written line by line: the bytes of each line, then
-// CR LF; nothing is translated and nothing is appended at the close.
+// its line end (CR LF, or LF for Unix texts); nothing is translated and
+// nothing is appended at the close.
 //
 // The output goes out in 128-byte blocks: a run that ends without closing
 // the file leaves in it exactly the full blocks handed over, and the bytes
 // of the last, partial block are lost. To save system calls the blocks are
-// gathered in a large buffer (a whole number of blocks) and written when it
-// fills, at the close and at the end of a run. A file that is not a regular
-// file (a terminal, a pipe, /dev/null) gets every operation's bytes at once.
+// gathered in a buffer (a whole number of blocks) and written when it
+// fills, at the close and at the end of a run; a span longer than the
+// buffer goes out in whole blocks from where it stands. A character device
+// (a terminal, /dev/null) gets every operation's bytes at once.
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <cstring>
 
-#include "frame/buffer_sizes.h"
 #include "frame/io_status.h"
+#include "frame/line_file_settings.h"
+#include "frame/run_scan.h"
 #include "frame/text_line.h"
 #include "platform/host_file.h"
 
 namespace frame {
+
+class Console;
 
 class TextWriter {
  public:
   static constexpr std::size_t blockSize = 128;
 
   TextWriter() = default;
-  explicit TextWriter(BufferSizes sizes) : bufferSize_(sizes.writeBuffer) {}
+  explicit TextWriter(LineFileSettings settings, LineEnds ends = LineEnds::dos);
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
   // A writer still open here hands over its full blocks only.
-  ~TextWriter() { abandon(); }
+  ~TextWriter();
 
   // Creates the file, or empties an existing one; a failure stores its code.
-  void create(ByteView name);
+  void create(const char* name);
+  // The two halves of create: open (creating the file if it is missing,
+  // keeping the bytes of one that exists), then empty a regular file.
+  void open(const char* name);
+  void empty();
+  // Writes to the standard output stream (the name "-"), as it stands.
+  void openStandardOutput();
   bool isOpen() const { return file_.isOpen(); }
+  const platform::HostFile& file() const { return file_; }
+  // The break key is acted on through this console when a write waits.
+  void actOnBreakThrough(Console& console) { console_ = &console; }
+
   void write(ByteView text) {
     if (!outputCheck()) return;
     put(text.data(), text.size());
@@ -41,27 +56,57 @@ class TextWriter {
   void writeChar(Byte byte) { write(ByteView(&byte, 1)); }
   void writeLine(ByteView text) {
     if (!outputCheck()) return;
-    if (text.size() + 2 <= bufferSize_ - count_) [[likely]] {
-      Byte* const to = buffer_.get() + count_;
+    if (text.size() + 2 <= capacity_ - count_) [[likely]] {
+      Byte* const to = buffer_ + count_;
       if (!text.empty()) std::memcpy(to, text.data(), text.size());
-      to[text.size()] = 13;
-      to[text.size() + 1] = 10;
-      count_ += text.size() + 2;
+      to[text.size()] = lineEnd_[0];
+      to[text.size() + 1] = lineEnd_[1];
+      count_ += text.size() + lineEndLength_;
     } else {
       put(text.data(), text.size());
-      put(lineEnd, 2);
+      put(lineEnd_, lineEndLength_);
     }
-    if (perOperation_) flush(count_);
+    if (perOperation_) [[unlikely]]
+      flush(count_);
+  }
+  // Whole lines with their line ends, as a reader's run holds them.
+  void writeRun(ByteView lines) {
+    if (!outputCheck()) return;
+    if (lines.size() <= capacity_ - count_) [[likely]] {
+      if (!lines.empty()) std::memcpy(buffer_ + count_, lines.data(), lines.size());
+      count_ += lines.size();
+    } else {
+      put(lines.data(), lines.size());
+    }
+    if (perOperation_) [[unlikely]]
+      flush(count_);
+  }
+  // A place in the buffer for the lines of a reader's run, copied straight
+  // in (see run_scan.h): room bytes, and scanSpare more behind them that
+  // the copy may spoil. No room while a status is pending.
+  struct RunPlace {
+    Byte* to;
+    std::size_t room;
+  };
+  RunPlace placeForRun() {
+    if (capacity_ - count_ >= runRoomWanted_ && !statusPending() && file_.isOpen()) [[likely]]
+      return {buffer_ + count_, capacity_ - count_};
+    return makePlaceForRun();
+  }
+  // The first bytes of the place hold whole lines now: they are handed over.
+  void commitRun(std::size_t bytes) {
+    count_ += bytes;
+    if (perOperation_) [[unlikely]]
+      flush(count_);
   }
   // Writes out what waits and releases the file.
   void close();
   // The end of a run without a close: the full blocks are written out, the
-  // partial one is dropped, and the file is released.
-  void abandon();
+  // partial one is dropped, and the file is released. After the break key
+  // a pipe gets only what it takes without waiting for its reader.
+  void abandon(bool withoutWaiting = false);
 
  private:
-  static constexpr Byte lineEnd[2] = {13, 10};
-
   bool outputCheck() {
     if (statusPending()) [[unlikely]]
       return false;
@@ -71,15 +116,27 @@ class TextWriter {
     }
     return true;
   }
+  void adopt();
+  RunPlace makePlaceForRun();
   void put(const Byte* bytes, std::size_t count);
+  // Grows the buffer, or writes it out when it has its full size.
+  bool makeRoom();
   // Writes out the first count bytes of the buffer and keeps the rest.
-  void flush(std::size_t count);
+  bool flush(std::size_t count);
+  // Writes bytes that stand outside the buffer.
+  bool writeOut(const Byte* bytes, std::size_t count);
+  void breakTest();
 
   platform::HostFile file_;
-  std::unique_ptr<Byte[]> buffer_;
-  std::size_t bufferSize_ = BufferSizes{}.writeBuffer;
+  Console* console_ = nullptr;
+  Byte* buffer_ = nullptr;
+  std::size_t capacity_ = 0;
   std::size_t count_ = 0;
+  std::size_t fullCapacity_ = LineFileSettings{}.writeBuffer;
+  std::size_t runRoomWanted_ = 4096;  // room for some lines at least
   bool perOperation_ = false;
+  Byte lineEnd_[2] = {13, 10};
+  std::size_t lineEndLength_ = 2;
 };
 
 }  // namespace frame

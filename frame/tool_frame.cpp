@@ -1,9 +1,10 @@
 #include "frame/tool_frame.h"
 
-#include <string>
+#include <new>
 
 #include "frame/io_status.h"
 #include "frame/line_operations.h"
+#include "platform/error_codes.h"
 #include "platform/host_file.h"
 
 namespace frame {
@@ -14,39 +15,67 @@ constexpr Cp866Text noOutputName = cp866("Не задано имя преобр�
 constexpr Cp866Text sameNames = cp866("Имена файлов не должны совпадать!");
 constexpr Cp866Text notFoundBefore = cp866("Файл ");
 constexpr Cp866Text notFoundAfter = cp866(" не найден!");
+constexpr Cp866Text unknownOptionBefore = cp866("Неизвестный ключ ");
+constexpr Cp866Text unknownOptionAfter = cp866("!");
 
-std::string hostName(ByteView name) { return std::string(name.begin(), name.end()); }
+// "-" names the standard input as argument 1, the standard output as 2.
+bool namesStandardStream(ByteView name) { return name.size() == 1 && name[0] == '-'; }
 
 }  // namespace
 
-ToolFrame::ToolFrame(platform::CommandLine commandLine, platform::KeySource& keys, BufferSizes sizes)
-    : commandLine_(std::move(commandLine)), console_(keys), keyboard_(keys, console_), input_(sizes), output_(sizes) {}
+ToolFrame::ToolFrame(ProgramOptions options, platform::KeySource& keys, LineFileSettings settings)
+    : options_(options),
+      keys_(keys),
+      settings_(settings),
+      console_(keys),
+      keyboard_(keys, console_),
+      input_(settings, options.unixText ? LineEnds::unix : LineEnds::dos),
+      output_(settings, options.unixText ? LineEnds::unix : LineEnds::dos) {
+  input_.actOnBreakThrough(console_);
+  output_.actOnBreakThrough(console_);
+}
 
-void ToolFrame::checkArguments() {
-  const Cp866Text* refusal = nullptr;
-  if (argumentCount() == 0) {
-    refusal = &noNames;
-  } else if (argumentCount() == 1) {
-    refusal = &noOutputName;
-  } else if (equals(argument(1), argument(2)) ||
-             platform::sameExistingFile(hostName(argument(1)), hostName(argument(2)))) {
-    // Two names of one file would empty the input before it is read.
-    refusal = &sameNames;
-  }
-  if (refusal == nullptr) return;
-  console_.writeLine(*refusal);
+void ToolFrame::refuse(const Cp866Text& message) {
+  console_.writeLine(message);
   terminate(exitStatus::refused);
 }
 
+void ToolFrame::checkArguments() {
+  const ByteView input = argument(1), output = argument(2);
+  if (argumentCount() < 1 || platform::isBlank(input)) refuse(noNames);
+  if (argumentCount() < 2 || platform::isBlank(output)) refuse(noOutputName);
+  // Two names of one file would empty the input before it is read. Two
+  // dashes are two streams; what they lead to is compared once both are
+  // open.
+  if (namesStandardStream(input) && namesStandardStream(output)) return;
+  if (equals(input, output) || platform::sameExistingFile(options_.arguments.name(1), options_.arguments.name(2)))
+    refuse(sameNames);
+}
+
 void ToolFrame::openInput() {
-  input_.open(argument(1));
+  if (namesStandardStream(argument(1))) input_.openStandardInput();
+  else input_.open(options_.arguments.name(1));
   if (const StatusCode code = ioResult(); code != 0) {
-    console_.write(notFoundBefore);
-    console_.writeHostText(argument(1));
-    console_.write(notFoundAfter);
-    console_.writeLine();
+    console_.writeLine(notFoundBefore, argument(1), notFoundAfter);
     terminate(code);
   }
+}
+
+void ToolFrame::createOutput() {
+  const bool standardOutput = namesStandardStream(argument(2));
+  if (standardOutput) output_.openStandardOutput();
+  else output_.open(options_.arguments.name(2));
+  checkIo();
+  // Whatever names, links or descriptors lead there, the output must not
+  // be the input: it is compared before anything of it is emptied.
+  if (output_.file().holdsSameDataAs(input_.file())) {
+    output_.close();
+    ioResult();
+    refuse(sameNames);
+  }
+  stopMessageToStandardError_ = output_.file().isStandardOutput();
+  if (!standardOutput) output_.empty();
+  checkIo();
 }
 
 void ToolFrame::mainSequence(Tool& tool) {
@@ -55,23 +84,32 @@ void ToolFrame::mainSequence(Tool& tool) {
   for (const Cp866Text& line : banner.lines) console_.writeLine(line);
   if (banner.emptyLineAfter) console_.writeLine();
 
+  if (options_.action == ProgramOptions::Action::refuse) {
+    console_.writeLine(unknownOptionBefore, options_.unknownOption, unknownOptionAfter);
+    terminate(exitStatus::refused);
+  }
   checkArguments();
+  // The text on standard input leaves no keyboard there.
+  if (namesStandardStream(argument(1)) || platform::namesStandardInput(options_.arguments.name(1)))
+    keys_.refuseStandardInput();
   if (tool.parameterStepPoint() == Tool::ParameterStep::beforeInputOpen) tool.parameterStep(*this);
   openInput();
   if (tool.parameterStepPoint() == Tool::ParameterStep::afterInputOpen) tool.parameterStep(*this);
-  output_.create(argument(2));
-  checkIo();
+  createOutput();
 
+  const bool fastPath = settings_.copyUnchangedRuns && tool.copiesUnchangedLines();
   for (;;) {
+    // The fast path takes what it can; the line it stops at takes the step.
+    if (fastPath) tool.copyUnchangedLines(*this, input_, output_);
     const bool ended = input_.atEnd();
     checkIo();
     if (ended) break;
     input_.readLine(line_);
     checkIo();
     tool.lineStep(*this, line_, input_, output_);
+    line_.clear();  // the step is done with the line: nothing of it need be kept
   }
 
-  line_.clear();  // the loop is done with the line: nothing of it need be kept
   input_.close();
   checkIo();
   output_.close();
@@ -85,13 +123,17 @@ int ToolFrame::run(Tool& tool) {
     mainSequence(tool);
   } catch (const RunEnd& ended) {
     end = ended;
+  } catch (const std::bad_alloc&) {
+    end = {platform::code::outOfMemory, true, platform::code::outOfMemory, ErrorPlace::of(CheckSite())};
   }
   // An output still open keeps the full blocks handed over before the end.
-  output_.abandon();
+  const bool breakKey = end.status == exitStatus::breakKey && !end.stopMessage;
+  output_.abandon(breakKey || platform::breakRequested());
   if (console_.close()) return exitStatus::breakKey;
   if (end.stopMessage) {
     const StopMessage message = stopMessage(end.code, end.place);
-    platform::writeStandardOutput(message.text, message.length);
+    if (stopMessageToStandardError_) platform::writeStandardError(message.text, message.length);
+    else platform::writeStandardOutput(message.text, message.length);
   }
   return end.status & 0xFF;
 }

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <unistd.h>
 
-
 namespace fuzz {
 namespace {
 
@@ -24,6 +23,19 @@ const std::filesystem::path& folder() {
 int pipeEnd = -1;
 
 }  // namespace
+
+std::string outputName() { return (folder() / "out.txt").string(); }
+
+std::string readOutput() {
+  std::ifstream in(outputName(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+RunOptions runOptions(std::uint8_t choice) {
+  return {(choice & 0x20) != 0, (choice & 0x80) != 0,
+          {.readChunk = static_cast<std::size_t>(1 + choice % 61),
+           .writeBuffer = static_cast<std::size_t>(128 * (1 + choice % 5))}};
+}
 
 std::string provideInput(const std::uint8_t* data, std::size_t size, bool asPipe) {
   if (asPipe && size <= 60000) {  // all of it fits into the pipe at once
@@ -49,45 +61,41 @@ void releaseInput() {
   pipeEnd = -1;
 }
 
-std::string outputName() { return (folder() / "out.txt").string(); }
-
-std::string readOutput() {
-  std::ifstream in(outputName(), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-frame::BufferSizes smallSizes(std::uint8_t choice) {
-  return {static_cast<std::size_t>(1 + choice % 61), static_cast<std::size_t>(4096 * (1 + choice % 3)),
-          static_cast<std::size_t>(128 * (1 + choice % 5))};
-}
-
-std::vector<std::string> modelLines(const std::uint8_t* data, std::size_t size) {
+std::vector<std::string> modelLines(const std::uint8_t* data, std::size_t size, bool unixText) {
   std::string text(reinterpret_cast<const char*>(data), size);
-  text = text.substr(0, text.find('\x1a'));
+  if (!unixText) text = text.substr(0, text.find('\x1a'));
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t end = text.find('\r', at);
+    const std::size_t end = text.find(unixText ? '\n' : '\r', at);
     if (end == std::string::npos) {
       lines.push_back(text.substr(at));
       break;
     }
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-    if (at < text.size() && text[at] == '\n') ++at;
+    if (unixText) {
+      lines.push_back(text.substr(at, end - at - (end > at && text[end - 1] == '\r' ? 1 : 0)));
+      at = end + 1;
+    } else {
+      lines.push_back(text.substr(at, end - at));
+      at = end + 1;
+      if (at < text.size() && text[at] == '\n') ++at;
+    }
   }
   return lines;
 }
 
-std::string joinWithCrLf(const std::vector<std::string>& lines) {
+std::string joinLines(const std::vector<std::string>& lines, bool unixText) {
   std::string joined;
-  for (const std::string& line : lines) joined += line + "\r\n";
+  for (const std::string& line : lines) joined += line + (unixText ? "\n" : "\r\n");
   return joined;
 }
 
-void expectEqual(const std::string& tool, const std::string& model) {
-  if (tool == model) return;
-  std::fprintf(stderr, "output differs from the model: %zu bytes against %zu\n", tool.size(), model.size());
+void expectEqual(const std::string& got, const std::string& expected) {
+  if (got == expected) return;
+  std::size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  std::fprintf(stderr, "output differs from the model at byte %zu: %zu bytes against %zu\n", at, got.size(),
+               expected.size());
   std::abort();
 }
 

@@ -1,6 +1,7 @@
 // What the fuzz targets share: a scratch folder on the RAM disk, an input
-// handed over as a file or through a pipe, a run of this target's tool in
-// the real frame, and the model of how a text splits into lines.
+// handed over as a file or through a pipe, runs of this target's tool in
+// the real frame with and without its fast path, and the model of how a
+// text splits into lines.
 #pragma once
 
 #include <cstddef>
@@ -8,29 +9,41 @@
 #include <string>
 #include <vector>
 
-#include "frame/buffer_sizes.h"
+#include "frame/line_file_settings.h"
 
 namespace fuzz {
 
-// The input file's name: a disk file holding the bytes, or (asPipe) the
-// read end of a pipe that holds them.
+// How a run is made, from the first byte of the fuzzer's input: Unix or
+// DOS text, a file or a pipe, and small buffers, so that small inputs reach
+// the edges of reads, blocks and rooms.
+struct RunOptions {
+  bool unixText;
+  bool asPipe;
+  frame::LineFileSettings settings;
+};
+RunOptions runOptions(std::uint8_t choice);
+
+// The lines of a text as the tools read them. DOS: a line ends at CR, an LF
+// right after it belongs to the line end, Ctrl-Z ends the data. Unix: a line
+// ends at LF, a CR right before it belongs to the line end.
+std::vector<std::string> modelLines(const std::uint8_t* data, std::size_t size, bool unixText);
+std::string joinLines(const std::vector<std::string>& lines, bool unixText);
+
+// Runs the program's tool on the text with the settings after the file
+// names, once with its fast path and once without; each output must be the
+// model's, and each run must end with status 0. (tool_run.cpp, linked into
+// the targets that bring a tool along.)
+void expectToolGives(const RunOptions& options, const std::uint8_t* text, std::size_t size,
+                     const std::vector<std::string>& settings, const std::vector<std::string>& model);
+
+// The input's name: a disk file holding the bytes, or (asPipe) the read
+// end of a pipe that holds them.
 std::string provideInput(const std::uint8_t* data, std::size_t size, bool asPipe);
 void releaseInput();
 std::string outputName();
 std::string readOutput();
 
-// Small chunks, windows and buffers, so that small inputs reach their edges.
-frame::BufferSizes smallSizes(std::uint8_t choice);
-
-// Runs the program's tool on the provided input; gives the exit status.
-int runTool(const std::string& input, const std::vector<std::string>& settings, frame::BufferSizes sizes);
-
-// The lines of a text as the tools read them: a line ends at CR, an LF
-// right after it belongs to the line end, Ctrl-Z ends the data.
-std::vector<std::string> modelLines(const std::uint8_t* data, std::size_t size);
-std::string joinWithCrLf(const std::vector<std::string>& lines);
-
-// Stops the fuzzer with a report when the tool and its model disagree.
-void expectEqual(const std::string& tool, const std::string& model);
+// Stops the fuzzer with a report when two texts differ.
+void expectEqual(const std::string& got, const std::string& expected);
 
 }  // namespace fuzz

@@ -9,9 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const std::uint8_t choice = data[0];
+  const fuzz::RunOptions options = fuzz::runOptions(data[0]);
   const std::size_t width = data[1];
-  const std::vector<std::string> lines = fuzz::modelLines(data + 2, size - 2);
+  const std::vector<std::string> lines = fuzz::modelLines(data + 2, size - 2, options.unixText);
   std::vector<std::string> model;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].find_first_not_of(' ') != std::string::npos) {
@@ -23,10 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     model.emplace_back();
     model.push_back(std::string(width, ' ') + (text == std::string::npos ? "" : next.substr(text)));
   }
-  const std::string input = fuzz::provideInput(data + 2, size - 2, (choice & 0x80) != 0);
   // The width as a number text, sometimes written the long way round.
-  const std::string argument = (choice & 0x40) ? std::to_string(static_cast<int>(width) - 256) : std::to_string(width);
-  if (fuzz::runTool(input, {argument}, fuzz::smallSizes(choice)) != 0) __builtin_trap();
-  fuzz::expectEqual(fuzz::readOutput(), fuzz::joinWithCrLf(model));
+  const std::string argument = (data[0] & 0x40) ? std::to_string(static_cast<int>(width) - 256) : std::to_string(width);
+  fuzz::expectToolGives(options, data + 2, size - 2, {argument}, model);
   return 0;
 }

@@ -1,7 +1,7 @@
 // Arbitrary bytes through the line reader, from a disk file or a pipe, with
-// small chunks and windows: the lines must be those of the model. Lines are
-// read into two variables in turn, and each is checked again after the next
-// read, so that a line must keep its bytes while the reader moves on.
+// small reads: the lines must be those of the model. Lines are read into two
+// variables in turn, and each is checked again after the next read, so
+// that a line must keep its bytes while the reader moves on.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -21,14 +21,14 @@ std::string textOf(const frame::TextLine& line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  const std::uint8_t choice = data[0];
+  const fuzz::RunOptions options = fuzz::runOptions(data[0]);
   ++data;
   --size;
-  const std::vector<std::string> expected = fuzz::modelLines(data, size);
+  const std::vector<std::string> expected = fuzz::modelLines(data, size, options.unixText);
 
-  const std::string name = fuzz::provideInput(data, size, (choice & 0x80) != 0);
-  frame::TextReader reader(fuzz::smallSizes(choice));
-  reader.open(platform::ByteView(reinterpret_cast<const platform::Byte*>(name.data()), name.size()));
+  const std::string name = fuzz::provideInput(data, size, options.asPipe);
+  frame::TextReader reader(options.settings, options.unixText ? frame::LineEnds::unix : frame::LineEnds::dos);
+  reader.open(name.c_str());
   if (frame::ioResult() != 0) std::abort();
 
   frame::TextLine lines[2], past;

@@ -8,14 +8,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  const std::uint8_t choice = data[0];
+  const fuzz::RunOptions options = fuzz::runOptions(data[0]);
   std::vector<std::string> model;
-  for (const std::string& line : fuzz::modelLines(data + 1, size - 1)) {
+  for (const std::string& line : fuzz::modelLines(data + 1, size - 1, options.unixText)) {
     if (!line.empty() && line.front() == ' ') model.emplace_back();
     model.push_back(line);
   }
-  const std::string input = fuzz::provideInput(data + 1, size - 1, (choice & 0x80) != 0);
-  if (fuzz::runTool(input, {}, fuzz::smallSizes(choice)) != 0) __builtin_trap();
-  fuzz::expectEqual(fuzz::readOutput(), fuzz::joinWithCrLf(model));
+  fuzz::expectToolGives(options, data + 1, size - 1, {}, model);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/options.h"
 #include "frame/tool_frame.h"
 #include "fuzz_support.h"
 #include "platform/keyboard.h"
@@ -17,18 +18,34 @@ class NoKeys final : public platform::KeySource {
   void discardWaiting() override {}
 };
 
-}  // namespace
-
-int runTool(const std::string& input, const std::vector<std::string>& settings, frame::BufferSizes sizes) {
-  std::vector<std::string> words = {"tool", input, outputName()};
-  words.insert(words.end(), settings.begin(), settings.end());
-  std::vector<const char*> argv;
+int runTool(const std::vector<std::string>& words, frame::LineFileSettings settings) {
+  std::vector<const char*> argv = {"tool"};
   for (const std::string& word : words) argv.push_back(word.c_str());
   NoKeys keys;
-  frame::ToolFrame frame(platform::CommandLine(static_cast<int>(argv.size()), argv.data()), keys, sizes);
-  const int status = frame.run(frame::programTool());
-  releaseInput();
-  return status;
+  frame::ToolFrame frame(frame::parseOptions(platform::CommandLine(static_cast<int>(argv.size()), argv.data())), keys,
+                         settings);
+  return frame.run(frame::programTool());
+}
+
+}  // namespace
+
+void expectToolGives(const RunOptions& options, const std::uint8_t* text, std::size_t size,
+                     const std::vector<std::string>& settings, const std::vector<std::string>& model) {
+  const std::string expected = joinLines(model, options.unixText);
+  for (const bool fastPath : {true, false}) {
+    std::vector<std::string> words;
+    if (options.unixText) words.push_back("--unix");
+    const std::string input = provideInput(text, size, options.asPipe);
+    words.push_back(input);
+    words.push_back(outputName());
+    words.insert(words.end(), settings.begin(), settings.end());
+    frame::LineFileSettings runSettings = options.settings;
+    runSettings.copyUnchangedRuns = fastPath;
+    const int status = runTool(words, runSettings);
+    releaseInput();
+    if (status != 0) __builtin_trap();
+    expectEqual(readOutput(), expected);
+  }
 }
 
 }  // namespace fuzz

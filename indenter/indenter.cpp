@@ -35,8 +35,12 @@ ByteView stripLeadingSpaces(ByteView line) {
   return line.subspan(static_cast<std::size_t>(text - line.begin()));
 }
 
+// A mark line is empty or holds only spaces.
+bool isMarkLine(ByteView line) { return stripLeadingSpaces(line).empty(); }
+
 class RedLineIndenter final : public frame::Tool {
  public:
+  const char* name() const override { return "zeltu4"; }
   Banner banner() const override { return {bannerLines}; }
   ParameterStep parameterStepPoint() const override { return ParameterStep::beforeInputOpen; }
 
@@ -49,7 +53,7 @@ class RedLineIndenter final : public frame::Tool {
     // Asked until a number is typed; a text that is not one is dropped with
     // the rest of its line, and the prompt comes again on the next line.
     for (;;) {
-      frame.console().write(widthPrompt);
+      frame.console().ask(widthPrompt);
       const std::int32_t width = frame.keyboard().readNumber();
       if (frame::ioResult() == 0) {
         indentWidth_ = frame::lowByte(width);
@@ -61,7 +65,7 @@ class RedLineIndenter final : public frame::Tool {
 
   void lineStep(frame::ToolFrame&, frame::TextLine& line, frame::TextReader& input,
                 frame::TextWriter& output) override {
-    if (!stripLeadingSpaces(line).empty()) {
+    if (!isMarkLine(line)) {
       output.writeLine(line);
       frame::checkIo();
       return;
@@ -74,6 +78,15 @@ class RedLineIndenter final : public frame::Tool {
     frame::checkIo();
     output.write(ByteView(spaces_.data(), indentWidth_));
     output.writeLine(stripLeadingSpaces(line));
+    frame::checkIo();
+  }
+
+  // Lines that are no mark lines are copied as they stand; a mark line and
+  // the line after it take the line step.
+  bool copiesUnchangedLines() const override { return true; }
+  void copyUnchangedLines(frame::ToolFrame&, frame::TextReader& input, frame::TextWriter& output) override {
+    // A line that begins with a space is ordinary unless it is all spaces.
+    input.copyRun(output, {.byte = ' ', .empty = true}, [](ByteView line) { return !isMarkLine(line); });
     frame::checkIo();
   }
 

@@ -1,9 +1,11 @@
 // The command line as this host hands it over: the shell has split and
-// unquoted it already, so each argv element is one argument as it stands.
-// An element made only of bytes of value 32 or less is no argument.
+// unquoted it already, so argv element i is argument i as it stands. An
+// element that is empty or holds only bytes of value 32 or less is still an
+// argument; it just names nothing. Nothing is copied: the arguments are
+// views of argv, whose elements end with a NUL byte.
 #pragma once
 
-#include <vector>
+#include <span>
 
 #include "platform/bytes.h"
 
@@ -12,14 +14,24 @@ namespace platform {
 class CommandLine {
  public:
   CommandLine() = default;
+  // The arguments after the program's name.
   CommandLine(int argc, const char* const* argv);
 
-  int count() const { return static_cast<int>(arguments_.size()); }
+  int count() const { return static_cast<int>(elements_.size()); }
   // Argument i, counted from 1; empty when there are fewer.
   ByteView argument(int index) const;
+  // The same argument as a host name for open(2).
+  const char* name(int index) const;
+  // The arguments from number first on, renumbered from 1.
+  CommandLine from(int first) const;
 
  private:
-  std::vector<ByteView> arguments_;
+  explicit CommandLine(std::span<const char* const> elements) : elements_(elements) {}
+
+  std::span<const char* const> elements_;
 };
+
+// True when the text holds no byte above 32: a blank argument names nothing.
+bool isBlank(ByteView text);
 
 }  // namespace platform

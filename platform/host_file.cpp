@@ -1,108 +1,214 @@
 #include "platform/host_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/signals.h"
+
 namespace platform {
+namespace {
 
-HostFile::~HostFile() {
-  if (isOpen()) ::close(descriptor_);
+FileKind kindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::regular;
+  if (S_ISBLK(mode)) return FileKind::blockDevice;
+  if (S_ISCHR(mode)) return FileKind::characterDevice;
+  return FileKind::stream;
 }
 
-std::uint16_t HostFile::adopt(int descriptor, FileOperation operation) {
-  struct stat info {};
-  if (fstat(descriptor, &info) != 0) {
-    const int error = errno;
-    ::close(descriptor);
-    return codeFromErrno(error, operation);
-  }
-  if (S_ISDIR(info.st_mode)) {
-    ::close(descriptor);
-    return code::accessDenied;
-  }
-  descriptor_ = descriptor;
-  characterDevice_ = !S_ISREG(info.st_mode);
-  return 0;
+bool sameData(const struct stat& a, const struct stat& b) {
+  if (S_ISREG(a.st_mode) && S_ISREG(b.st_mode)) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  if (S_ISBLK(a.st_mode) && S_ISBLK(b.st_mode)) return a.st_rdev == b.st_rdev;
+  return false;
 }
 
-std::uint16_t HostFile::openForReading(const std::string& name) {
-  close();
-  int descriptor;
-  do descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) return codeFromErrno(errno, FileOperation::open, name.c_str());
-  return adopt(descriptor, FileOperation::open);
-}
-
-std::uint16_t HostFile::createForWriting(const std::string& name) {
-  close();
-  int descriptor;
-  do descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) return codeFromErrno(errno, FileOperation::create, name.c_str());
-  return adopt(descriptor, FileOperation::create);
-}
-
-HostFile::ReadResult HostFile::read(void* into, std::size_t capacity) {
-  if (!isOpen()) return {0, code::invalidHandle};
+// Opens a name, resuming after every signal but the break key.
+OpenResult openName(const char* name, int flags, FileOperation operation, int& descriptor) {
   for (;;) {
-    const ssize_t got = ::read(descriptor_, into, capacity);
-    if (got >= 0) return {static_cast<std::size_t>(got), 0};
-    if (errno != EINTR) return {0, codeFromErrno(errno, FileOperation::read)};
+    descriptor = ::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
+    if (descriptor >= 0) return {0, false};
+    if (errno != EINTR) return {codeFromErrno(errno, operation, name), false};
+    if (breakRequested()) return {0, true};
   }
 }
 
-std::uint16_t HostFile::write(const void* bytes, std::size_t count) {
-  if (!isOpen()) return code::invalidHandle;
+void writeWhole(int descriptor, const void* bytes, std::size_t count) {
   auto* next = static_cast<const char*>(bytes);
   while (count > 0) {
-    const ssize_t put = ::write(descriptor_, next, count);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return codeFromErrno(errno, FileOperation::write);
-    }
-    if (put == 0) return code::diskFull;
-    next += put;
-    count -= static_cast<std::size_t>(put);
-  }
-  return 0;
-}
-
-std::uint64_t HostFile::size() const {
-  struct stat info {};
-  if (characterDevice_ || fstat(descriptor_, &info) != 0) return 0;
-  return static_cast<std::uint64_t>(info.st_size);
-}
-
-void HostFile::seek(std::uint64_t offset) { lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET); }
-
-std::uint16_t HostFile::close() {
-  if (!isOpen()) return 0;
-  const int descriptor = descriptor_;
-  descriptor_ = -1;
-  // A close interrupted by a signal has released the descriptor all the
-  // same on Linux; it is not tried again.
-  if (::close(descriptor) != 0 && errno != EINTR) return codeFromErrno(errno, FileOperation::close);
-  return 0;
-}
-
-bool sameExistingFile(const std::string& first, const std::string& second) {
-  struct stat a {}, b {};
-  if (stat(first.c_str(), &a) != 0 || stat(second.c_str(), &b) != 0) return false;
-  return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-void writeStandardOutput(const void* bytes, std::size_t count) {
-  auto* next = static_cast<const char*>(bytes);
-  while (count > 0) {
-    const ssize_t put = ::write(STDOUT_FILENO, next, count);
+    const ssize_t put = ::write(descriptor, next, count);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;
     next += put;
     count -= static_cast<std::size_t>(put);
   }
 }
+
+}  // namespace
+
+HostFile::~HostFile() {
+  if (isOpen() && owned_) ::close(descriptor_);
+}
+
+std::uint16_t HostFile::adopt(int descriptor, FileOperation operation, bool owned) {
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0) {
+    const int error = errno;
+    if (owned) ::close(descriptor);
+    return codeFromErrno(error, operation);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    if (owned) ::close(descriptor);
+    return code::accessDenied;
+  }
+  descriptor_ = descriptor;
+  owned_ = owned;
+  kind_ = kindOf(info.st_mode);
+  device_ = S_ISBLK(info.st_mode) ? info.st_rdev : info.st_dev;
+  inode_ = info.st_ino;
+  sizeWhenOpened_ = kind_ == FileKind::regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+  return 0;
+}
+
+OpenResult HostFile::openForReading(const char* name) {
+  close();
+  int descriptor = -1;
+  const OpenResult opened = openName(name, O_RDONLY, FileOperation::open, descriptor);
+  if (descriptor < 0) return opened;
+  return {adopt(descriptor, FileOperation::open, true), false};
+}
+
+OpenResult HostFile::openForWriting(const char* name) {
+  close();
+  int descriptor = -1;
+  const OpenResult opened = openName(name, O_WRONLY | O_CREAT, FileOperation::create, descriptor);
+  if (descriptor < 0) return opened;
+  return {adopt(descriptor, FileOperation::create, true), false};
+}
+
+std::uint16_t HostFile::useStandardInput() {
+  close();
+  return adopt(STDIN_FILENO, FileOperation::open, true);
+}
+
+std::uint16_t HostFile::useStandardOutput() {
+  close();
+  return adopt(STDOUT_FILENO, FileOperation::create, true);
+}
+
+std::uint16_t HostFile::emptyIfRegular() {
+  if (kind_ != FileKind::regular) return 0;
+  while (ftruncate(descriptor_, 0) != 0) {
+    if (errno != EINTR) return codeFromErrno(errno, FileOperation::create);
+  }
+  return 0;
+}
+
+bool HostFile::holdsSameDataAs(const HostFile& other) const {
+  if (!isOpen() || !other.isOpen() || kind_ != other.kind_) return false;
+  if (kind_ != FileKind::regular && kind_ != FileKind::blockDevice) return false;
+  // A block device is known by its device number, whatever node names it.
+  return device_ == other.device_ && (kind_ == FileKind::blockDevice || inode_ == other.inode_);
+}
+
+bool HostFile::isStandardOutput() const {
+  struct stat info {};
+  if (!isOpen() || fstat(STDOUT_FILENO, &info) != 0) return false;
+  if (kind_ == FileKind::blockDevice) return S_ISBLK(info.st_mode) && info.st_rdev == device_;
+  return info.st_dev == device_ && info.st_ino == inode_;
+}
+
+ReadResult HostFile::read(void* into, std::size_t capacity) {
+  if (!isOpen()) return {0, code::invalidHandle, false};
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, into, capacity);
+    if (got >= 0) return {static_cast<std::size_t>(got), 0, false};
+    if (errno != EINTR) return {0, codeFromErrno(errno, FileOperation::read), false};
+    if (breakRequested()) return {0, 0, true};
+  }
+}
+
+WriteResult HostFile::write(const void* bytes, std::size_t count) {
+  if (!isOpen()) return {0, code::invalidHandle, false};
+  auto* next = static_cast<const char*>(bytes);
+  std::size_t written = 0;
+  while (written < count) {
+    const ssize_t put = ::write(descriptor_, next + written, count - written);
+    if (put < 0) {
+      const int error = errno;
+      if (error == EINTR) {
+        if (breakRequested()) return {written, 0, true};
+        continue;
+      }
+      if (error == EPIPE) endRunOnBrokenPipe();
+      return {written, codeFromErrno(error, FileOperation::write), false};
+    }
+    if (put == 0) return {written, code::diskFull, false};
+    written += static_cast<std::size_t>(put);
+    // A signal cuts a write to a full pipe short rather than failing it.
+    if (written < count && breakRequested()) return {written, 0, true};
+  }
+  return {written, 0, false};
+}
+
+void HostFile::writeLast(const void* bytes, std::size_t count, bool waitForReader) {
+  if (!isOpen()) return;
+  if (waitForReader) {
+    writeWhole(descriptor_, bytes, count);
+    return;
+  }
+  auto* next = static_cast<const char*>(bytes);
+  while (count > 0) {
+    struct pollfd writable {descriptor_, POLLOUT, 0};
+    if (poll(&writable, 1, 0) != 1 || (writable.revents & POLLOUT) == 0) return;
+    // A pipe takes up to PIPE_BUF bytes whole once it shows room.
+    const std::size_t piece = count < PIPE_BUF ? count : PIPE_BUF;
+    const ssize_t put = ::write(descriptor_, next, piece);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    next += put;
+    count -= static_cast<std::size_t>(put);
+  }
+}
+
+std::uint16_t HostFile::close() {
+  if (!isOpen()) return 0;
+  const int descriptor = descriptor_;
+  const bool owned = owned_;
+  descriptor_ = -1;
+  if (!owned) return 0;
+  // A close interrupted by a signal has released the descriptor all the
+  // same on Linux; it is not tried again.
+  if (::close(descriptor) != 0 && errno != EINTR) return codeFromErrno(errno, FileOperation::close);
+  return 0;
+}
+
+bool sameExistingFile(const char* first, const char* second) {
+  struct stat a {}, b {};
+  return stat(first, &a) == 0 && stat(second, &b) == 0 && sameData(a, b);
+}
+
+bool namesStandardInput(const char* name) {
+  struct stat named {}, input {};
+  return stat(name, &named) == 0 && fstat(STDIN_FILENO, &input) == 0 && named.st_dev == input.st_dev &&
+         named.st_ino == input.st_ino;
+}
+
+void openClosedStandardDescriptors() {
+  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is taken, and the ones below are open by now.
+    const int opened = ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != descriptor) {
+      dup2(opened, descriptor);
+      ::close(opened);
+    }
+  }
+}
+
+void writeStandardOutput(const void* bytes, std::size_t count) { writeWhole(STDOUT_FILENO, bytes, count); }
+void writeStandardError(const void* bytes, std::size_t count) { writeWhole(STDERR_FILENO, bytes, count); }
 
 }  // namespace platform

@@ -1,14 +1,40 @@
 // A file of the host, reached through one POSIX descriptor. Failures come
 // back as codes (0 for success); nothing here throws or keeps a status.
+// An operation that waits (the open of a FIFO without a writer, the read
+// of an empty pipe, the write to a full one) is left when the break key is
+// pressed, and says so; every other signal resumes it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <sys/types.h>
 
 #include "platform/error_codes.h"
 
 namespace platform {
+
+// What a file is, as far as the line files care: a regular file and a
+// block device hold data that a run could overwrite; a character device (a
+// terminal, /dev/null) is written at every operation; a stream (a pipe, a
+// FIFO, a socket) is written in blocks like a regular file.
+enum class FileKind { regular, blockDevice, characterDevice, stream };
+
+struct OpenResult {
+  std::uint16_t code;  // 0 unless the open failed
+  bool interrupted;    // the break key left a waiting open
+};
+
+struct ReadResult {
+  std::size_t count;   // 0 at the end of the data
+  std::uint16_t code;  // 0 unless the read failed
+  bool interrupted;    // the break key left a waiting read; nothing was read
+};
+
+struct WriteResult {
+  std::size_t written;  // how many bytes went out
+  std::uint16_t code;   // 0 unless the write failed
+  bool interrupted;     // the break key left a waiting write
+};
 
 class HostFile {
  public:
@@ -18,41 +44,64 @@ class HostFile {
   ~HostFile();
 
   // Opens an existing file for reading only. A folder is refused (5).
-  std::uint16_t openForReading(const std::string& name);
-  // Creates a file, or empties an existing one, for writing (mode 0666
-  // less the umask). A folder is refused (5).
-  std::uint16_t createForWriting(const std::string& name);
+  OpenResult openForReading(const char* name);
+  // Opens a file for writing, creating it (mode 0666 less the umask) when
+  // it does not exist. An existing file keeps its bytes until emptied, so
+  // that it can be compared with the input first. A folder is refused (5).
+  OpenResult openForWriting(const char* name);
+  // Takes over the standard input or output stream (the name "-").
+  std::uint16_t useStandardInput();
+  std::uint16_t useStandardOutput();
+  // Cuts a regular file to length 0; anything else is left as it is.
+  std::uint16_t emptyIfRegular();
 
   bool isOpen() const { return descriptor_ >= 0; }
-  // True for anything but a regular file: a terminal, a pipe, /dev/null...
-  bool isCharacterDevice() const { return characterDevice_; }
   int descriptor() const { return descriptor_; }
-  // The size of a regular file now; 0 for anything else.
-  std::uint64_t size() const;
-  // Moves the file position of a regular file.
-  void seek(std::uint64_t offset);
+  FileKind kind() const { return kind_; }
+  // The size of a regular file when it was opened; 0 for anything else.
+  std::uint64_t sizeWhenOpened() const { return sizeWhenOpened_; }
+  // True when both hold one and the same data: the same regular file or
+  // block device, whatever the names or descriptors that lead to it.
+  bool holdsSameDataAs(const HostFile& other) const;
+  // True when the standard output stream leads to this very file.
+  bool isStandardOutput() const;
 
-  struct ReadResult {
-    std::size_t count;   // 0 at the end of the data
-    std::uint16_t code;  // 0 unless the read failed
-  };
   ReadResult read(void* into, std::size_t capacity);
-  // Writes all bytes; a write that can take no more gives 101.
-  std::uint16_t write(const void* bytes, std::size_t count);
+  // Writes all bytes; a write that can take no more gives 101. A pipe whose
+  // reader has gone ends the run by SIGPIPE, unless the parent ignored it.
+  WriteResult write(const void* bytes, std::size_t count);
+  // The last write of a run that ends without a close: what can be
+  // written is, and a failure is not reported. Unless waitForReader, a
+  // stream gets only what it takes at once (after the break key, whose run
+  // must end even when the reader of its pipe has stalled).
+  void writeLast(const void* bytes, std::size_t count, bool waitForReader);
   std::uint16_t close();
 
  private:
-  std::uint16_t adopt(int descriptor, FileOperation operation);
+  std::uint16_t adopt(int descriptor, FileOperation operation, bool owned);
 
   int descriptor_ = -1;
-  bool characterDevice_ = false;
+  bool owned_ = false;  // a descriptor this file opened itself
+  FileKind kind_ = FileKind::regular;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  std::uint64_t sizeWhenOpened_ = 0;
 };
 
-// True when both names exist and are one and the same regular file
-// (hard links, symbolic links and other spellings of one path).
-bool sameExistingFile(const std::string& first, const std::string& second);
+// True when both names exist and hold the same data (a regular file or a
+// block device reached by hard links, symbolic links or other spellings).
+bool sameExistingFile(const char* first, const char* second);
 
-// Writes bytes to the process's standard output stream, whole.
+// True when the name leads to the file that standard input reads.
+bool namesStandardInput(const char* name);
+
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
+// closed, so that no file of the run takes one of their numbers.
+void openClosedStandardDescriptors();
+
+// Writes bytes to standard output or standard error, whole; what the
+// stream cannot take is dropped.
 void writeStandardOutput(const void* bytes, std::size_t count);
+void writeStandardError(const void* bytes, std::size_t count);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/cp866.h"
 #include "platform/key_sequences.h"
+#include "platform/screen_charset.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -51,7 +52,7 @@ Keyboard::Read Keyboard::readByte(Byte& into, int timeoutMilliseconds) {
       case WaitResult::failed: ended_ = true; return Read::ended;
       case WaitResult::ready: break;
     }
-    const ssize_t got = ::read(descriptor_, buffer_, sizeof buffer_);
+    const ssize_t got = ::read(descriptor_, buffer_, isTerminal_ ? sizeof buffer_ : 1);
     if (got > 0) {
       start_ = 0;
       end_ = static_cast<std::size_t>(got);
@@ -64,6 +65,7 @@ Keyboard::Read Keyboard::readByte(Byte& into, int timeoutMilliseconds) {
 }
 
 KeyEvent Keyboard::next() {
+  if (!isTerminal_ && standardInputRefused_) return {KeyEvent::Kind::ended, 0};
   KeyLineScope scope(*this);  // key mode over this one read
   for (;;) {
     Byte byte = 0;
@@ -83,7 +85,7 @@ KeyEvent Keyboard::next() {
     if (byte == 127) return character(8);  // the Backspace key of most terminals
     if (byte >= 0x80) {
       Byte code = 0;
-      if (decodeUtf8(byte, code)) return character(code);
+      if (decodeTyped(byte, code)) return character(code);
       continue;  // no character of code page 866
     }
     return character(byte);
@@ -149,6 +151,15 @@ KeyEvent Keyboard::singleShiftSequence(bool& recognised) {
   }
   recognised = false;
   return {};
+}
+
+bool Keyboard::decodeTyped(Byte lead, Byte& into) {
+  const ScreenCharset& charset = ScreenCharset::ofLocale();
+  if (charset.isUtf8()) return decodeUtf8(lead, into);
+  const int mapped = charset.cp866OfTypedByte(lead);
+  if (mapped < 0) return false;
+  into = static_cast<Byte>(mapped);
+  return true;
 }
 
 bool Keyboard::decodeUtf8(Byte lead, Byte& into) {

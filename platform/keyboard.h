@@ -1,6 +1,8 @@
 // The keyboard of this host: the controlling terminal, read key by key in
 // non-canonical mode, or, without one, the standard input stream, whose
-// bytes are the keys.
+// bytes are the keys. Standard input is read one byte at a time, so that
+// a question takes exactly its answer and the rest stays for the next
+// reader.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +35,8 @@ class KeySource {
   // of it.
   virtual void beginLine() {}
   virtual void endLine() {}
+  // Standard input carries the text: it must not be read as keys.
+  virtual void refuseStandardInput() {}
 };
 
 // Keeps the key source in its line mode for as long as it lives.
@@ -56,6 +60,11 @@ class Keyboard final : public KeySource {
   void beginLine() override;
   void endLine() override;
 
+  // Without a terminal there is no keyboard then, and a question ends the
+  // run at once, reading nothing.
+  void refuseStandardInput() override { standardInputRefused_ = true; }
+  bool isTerminal() const { return isTerminal_; }
+
  private:
   enum class Read { byte, timedOut, interrupted, ended };
   Read readByte(Byte& into, int timeoutMilliseconds);
@@ -63,12 +72,15 @@ class Keyboard final : public KeySource {
   KeyEvent afterEscape(bool& recognised);
   KeyEvent controlSequence(bool& recognised);
   KeyEvent singleShiftSequence(bool& recognised);
+  // A typed character in the locale's character set, as code page 866.
+  bool decodeTyped(Byte lead, Byte& into);
   bool decodeUtf8(Byte lead, Byte& into);
 
   TerminalSession& terminal_;
   int descriptor_;
   bool isTerminal_;
   bool ended_ = false;
+  bool standardInputRefused_ = false;
   Byte buffer_[256];
   std::size_t start_ = 0;
   std::size_t end_ = 0;

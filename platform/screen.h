@@ -1,17 +1,28 @@
-// The screen of the tools: the standard error stream. The tools' own texts
-// are code page 866 and are shown as UTF-8, unless the locale's character
-// set is code page 866 itself; host text (a file name from the command
-// line) is shown as given. Every write is out when it returns.
+// The screen of the tools. The banner, the messages and the progress marks
+// go to standard error. The questions (the prompts and the echo of what is
+// typed) go there too, unless the keyboard is the controlling terminal and
+// standard error is not that terminal: then they go to the terminal, so
+// that a run with 2>log still shows what it asks. Bytes handed over are in
+// the screen's character set already (see screen_charset.h); each call is
+// one write, so that parallel runs do not mix within a line.
 #pragma once
 
-#include "platform/bytes.h"
+#include <cstddef>
+
+#include "platform/terminal.h"
 
 namespace platform::screen {
 
-void writeCp866(ByteView text);
-void writeHost(ByteView text);
-bool isTerminal();
-// Blanks a terminal screen and homes its cursor; nothing otherwise.
+enum class Target { messages, questions };
+
+// Questions go to the terminal of the session from now on, when it is
+// there and standard error is not that terminal.
+void showQuestionsOn(const TerminalSession& terminal);
+
+void show(Target target, const char* bytes, std::size_t count);
+
+// Blanks the screen and homes its cursor, when standard error is a
+// terminal that TERM names (and not "dumb"); nothing otherwise.
 void clear();
 
 }  // namespace platform::screen

@@ -6,40 +6,103 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/error_codes.h"
-#include "platform/mapped_window.h"
 #include "platform/terminal.h"
 
 namespace platform {
+
+namespace detail {
+volatile sig_atomic_t breakFlag = 0;
+}
+
 namespace {
 
-volatile sig_atomic_t breakFlag = 0;
-void (*volatile mappedReadFaultHook)() = nullptr;
+using detail::breakFlag;
+bool brokenPipeIgnoredByParent = false;
+struct sigaction previousAction[NSIG];
 
 void onBreak(int) { breakFlag = 1; }
 
-void onEndSignal(int signalNumber) {
-  restoreTerminalSettings();
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);  // delivered once this handler returns
+// A fault of the program itself: the faulting instruction runs again once
+// the handler returns, and faults again under the previous action.
+bool isFault(int number, const siginfo_t* info) {
+  const bool faultSignal = number == SIGSEGV || number == SIGBUS || number == SIGILL || number == SIGFPE ||
+                           number == SIGTRAP || number == SIGSYS;
+  return faultSignal && info != nullptr && info->si_code > 0;
 }
 
-// A signal that the parent ignored (a background job of a script, nohup)
-// stays ignored.
-void onMappedReadFault(int) {
+void onEndSignal(int number, siginfo_t* info, void*) {
+  const int saved = errno;
   restoreTerminalSettings();
-  if (mappedReadFaultHook != nullptr) mappedReadFaultHook();
-  _exit(code::readFault);
+  sigaction(number, &previousAction[number], nullptr);
+  if (!isFault(number, info)) raise(number);  // delivered once this handler returns
+  errno = saved;
 }
 
-void handle(int signalNumber, void (*handler)(int)) {
+void onStop(int);
+
+void catchStop() {
+  struct sigaction action {};
+  action.sa_handler = onStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+// The shell gets the terminal as the run found it; the run stops inside
+// raise() and goes on there when it is continued.
+void onStop(int) {
+  const int saved = errno;
+  restoreTerminalSettings();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  catchStop();
+  reapplyTerminalSettings();
+  errno = saved;
+}
+
+// Continued after any stop (SIGSTOP too): whoever had the terminal
+// meanwhile may have changed its settings.
+void onContinue(int) {
+  const int saved = errno;
+  reapplyTerminalSettings();
+  errno = saved;
+}
+
+bool ignoredByParent(int number) {
   struct sigaction current {};
-  if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+  return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void handle(int number, void (*handler)(int)) {
+  if (ignoredByParent(number)) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a key read must see the break
-  sigaction(signalNumber, &action, nullptr);
+  action.sa_flags = 0;  // no SA_RESTART: a waiting read must see the break
+  sigaction(number, &action, nullptr);
+}
+
+void handleEnd(int number) {
+  if (ignoredByParent(number)) return;
+  struct sigaction action {};
+  action.sa_sigaction = onEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
+  sigaction(number, &action, &previousAction[number]);  // fails for the numbers the C library keeps
+}
+
+// Signals that do not end the process by default, or are handled apart.
+bool handledApart(int number) {
+  switch (number) {
+    case SIGINT: case SIGKILL: case SIGSTOP: case SIGPIPE: case SIGXFSZ: case SIGCHLD: case SIGCONT:
+    case SIGTSTP: case SIGTTIN: case SIGTTOU: case SIGURG: case SIGWINCH:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -47,16 +110,28 @@ void handle(int signalNumber, void (*handler)(int)) {
 void installSignalHandlers() {
   breakFlag = 0;
   handle(SIGINT, onBreak);
-  handle(SIGTERM, onEndSignal);
-  handle(SIGHUP, onEndSignal);
-  handle(SIGBUS, onMappedReadFault);
+  for (int number = 1; number < NSIG; ++number) {
+    if (!handledApart(number)) handleEnd(number);
+  }
+  if (!ignoredByParent(SIGTSTP)) catchStop();
+  handle(SIGCONT, onContinue);
+  brokenPipeIgnoredByParent = ignoredByParent(SIGPIPE);
+  // Ignored so that a write to a pipe whose reader has gone comes back with
+  // EPIPE: only the output's pipe ends the run, never the screen's.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
-void setMappedReadFaultHook(void (*hook)()) { mappedReadFaultHook = hook; }
-
-bool breakRequested() { return breakFlag != 0; }
-void clearBreakRequest() { breakFlag = 0; }
+void endRunOnBrokenPipe() {
+  if (brokenPipeIgnoredByParent) return;
+  restoreTerminalSettings();
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
+  raise(SIGPIPE);
+}
 
 WaitResult waitForInput(int descriptor, int timeoutMilliseconds) {
   sigset_t blockBreak, previous;

@@ -1,14 +1,30 @@
-// The signals of a run: SIGINT is the break key and only raises a flag;
-// SIGTERM and SIGHUP end the process by that signal once the terminal's
-// settings are back; SIGPIPE is ignored, so a closed pipe is a write failure.
+// The signals of a run. SIGINT is the break key and only raises a flag.
+// Every other signal whose default action ends the process first puts the
+// terminal's settings back and then ends the run by that same signal.
+// SIGTSTP gives the terminal back before the run stops, and SIGCONT takes
+// the run's own settings up again. SIGXFSZ is ignored, so a write past the
+// file-size limit fails (101). A write to a pipe whose reader has gone ends
+// the run by SIGPIPE, as every filter's does. A signal that the parent
+// ignored (nohup, a background job of a script) stays ignored.
 #pragma once
+
+#include <csignal>
 
 namespace platform {
 
 void installSignalHandlers();
 
-bool breakRequested();
-void clearBreakRequest();
+namespace detail {
+extern volatile sig_atomic_t breakFlag;
+}
+// Asked at every line read: a load, no call.
+inline bool breakRequested() { return detail::breakFlag != 0; }
+inline void clearBreakRequest() { detail::breakFlag = 0; }
+
+// Called when a write finds the reader of its pipe gone: puts the
+// terminal's settings back and ends the run by SIGPIPE. Returns only when
+// the parent ignored SIGPIPE; the write then fails.
+void endRunOnBrokenPipe();
 
 // Waits until the descriptor has input, the timeout (in milliseconds, -1
 // for none) runs out, or the break key is pressed. Nothing is lost between

@@ -1,6 +1,6 @@
 // The controlling terminal of the run: the keyboard of the tools, and the
 // one terminal whose settings they change. Every change is undone when the
-// session ends, and from the end signals too (see signals.h).
+// session ends, and from the signal handlers too (see signals.h).
 #pragma once
 
 namespace platform {
@@ -18,6 +18,8 @@ class TerminalSession {
   bool present() const { return descriptor_ >= 0; }
   int descriptor() const { return descriptor_; }
   bool inForeground() const;
+  // True when the descriptor is this very terminal.
+  bool isTerminalOf(int descriptor) const;
 
   // Non-canonical input without echo, for as long as one key or one typed
   // line is read; nested scopes share one switch.
@@ -28,15 +30,15 @@ class TerminalSession {
   void discardTypedAhead() const;
 
  private:
-  void apply(bool keyMode);
-
   int descriptor_ = -1;
   int keyModeDepth_ = 0;
-  bool keyModeApplied_ = false;
 };
 
 // Puts the terminal's settings back as the run found them. Safe to call
 // from a signal handler.
 void restoreTerminalSettings();
+// Sets the run's own settings again (after a stop), when the run is in the
+// terminal's foreground. Safe to call from a signal handler.
+void reapplyTerminalSettings();
 
 }  // namespace platform

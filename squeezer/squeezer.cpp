@@ -25,6 +25,7 @@ constexpr std::array bannerLines = {
 
 class BlankLineSqueezer final : public frame::Tool {
  public:
+  const char* name() const override { return "zeltu2"; }
   Banner banner() const override { return {bannerLines}; }
 
   void lineStep(frame::ToolFrame&, frame::TextLine& line, frame::TextReader& input,
@@ -52,6 +53,13 @@ class BlankLineSqueezer final : public frame::Tool {
       frame::checkIo();
     }
     output.writeLine(line);
+    frame::checkIo();
+  }
+
+  // Lines that are not empty are copied as they stand.
+  bool copiesUnchangedLines() const override { return true; }
+  void copyUnchangedLines(frame::ToolFrame&, frame::TextReader& input, frame::TextWriter& output) override {
+    input.copyRun(output, {.empty = true});
     frame::checkIo();
   }
 };

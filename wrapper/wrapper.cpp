@@ -1,13 +1,16 @@
 // zeltu5, the paragraph wrapper: every input line is one paragraph; a line
 // longer than n is broken at spaces into lines of fewer than n characters,
 // optionally with an empty line ahead of every paragraph. A mark "." on the
-// console tells every 100th line read.
+// console tells every 100th line read. Characters are bytes of code page
+// 866, or the characters of UTF-8 in Unix texts.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
 #include "frame/numbers.h"
 #include "frame/tool_frame.h"
+#include "frame/utf8.h"
 
 namespace {
 
@@ -33,8 +36,17 @@ bool optionTurnsOn(ByteView option) {
   return option.size() >= 2 && (option[0] == '-' || option[0] == '/') && frame::upperCase(option[1]) == 'Y';
 }
 
+// The last space in [from, limit), or nullptr.
+const Byte* lastSpace(const Byte* from, const Byte* limit) {
+  while (limit > from) {
+    if (*--limit == ' ') return limit;
+  }
+  return nullptr;
+}
+
 class ParagraphWrapper final : public frame::Tool {
  public:
+  const char* name() const override { return "zeltu5"; }
   Banner banner() const override { return {bannerLines, true, true}; }
   ParameterStep parameterStepPoint() const override { return ParameterStep::afterInputOpen; }
 
@@ -42,24 +54,33 @@ class ParagraphWrapper final : public frame::Tool {
     maxLength_ = obtainMaxLength(frame);
     insertEmptyLine_ = obtainEmptyLineOption(frame);
     linesRead_ = 0;
+    utf8_ = frame.unixText();
   }
 
   void lineStep(frame::ToolFrame& frame, frame::TextLine& line, frame::TextReader&,
                 frame::TextWriter& output) override {
-    if (++linesRead_ % 100 == 0) {
-      frame.console().write(progressMark);
-      frame::checkIo();
-    }
+    countLines(frame, 1);
     if (insertEmptyLine_) {
       output.writeLine({});
       frame::checkIo();
     }
-    if (line.length() <= maxLength_) {
+    if (fits(line)) {
       output.writeLine(line);
       frame::checkIo();
       return;
     }
     wrapParagraph(line, output);
+  }
+
+  // Without the empty line, lines of at most n characters are copied as
+  // they stand.
+  bool copiesUnchangedLines() const override { return !insertEmptyLine_; }
+  void copyUnchangedLines(frame::ToolFrame& frame, frame::TextReader& input, frame::TextWriter& output) override {
+    const frame::TextReader::Run run = input.takeRun([this](ByteView line) { return fits(line); });
+    frame::checkIo();
+    countLines(frame, run.lines);
+    output.writeRun(run.bytes);
+    frame::checkIo();
   }
 
  private:
@@ -68,7 +89,7 @@ class ParagraphWrapper final : public frame::Tool {
       const frame::ParsedInteger given = frame::parseInteger(frame.argument(3));
       if (given.errorPosition == 0) return frame::lowByte(given.value);
     }
-    frame.console().write(lengthPrompt);
+    frame.console().ask(lengthPrompt);
     frame::checkIo();
     const std::int32_t typed = frame.keyboard().readNumber();
     frame::checkIo();
@@ -77,13 +98,34 @@ class ParagraphWrapper final : public frame::Tool {
 
   static bool obtainEmptyLineOption(frame::ToolFrame& frame) {
     if (frame.argumentCount() >= 4) return optionTurnsOn(frame.argument(4));
-    frame.console().write(emptyLinePrompt);
+    frame.console().ask(emptyLinePrompt);
     frame::checkIo();
     for (;;) {
       const Byte key = frame::upperCase(frame.keyboard().readKey());
       if (key == 'Y') return true;
       if (key == 'N') return false;
     }
+  }
+
+  // Counts lines read; a mark after every 100th, ahead of its output.
+  void countLines(frame::ToolFrame& frame, std::uint64_t lines) {
+    for (std::uint64_t marks = (linesRead_ + lines) / 100 - linesRead_ / 100; marks > 0; --marks) {
+      frame.console().write(progressMark);
+      frame::checkIo();
+    }
+    linesRead_ += lines;
+  }
+
+  // Where the first n characters of the text from on end.
+  const Byte* afterMaxLength(const Byte* from, const Byte* end) const {
+    if (utf8_) return frame::utf8::afterCharacters(from, end, maxLength_);
+    return from + std::min<std::size_t>(maxLength_, static_cast<std::size_t>(end - from));
+  }
+
+  // A line of at most n characters is written unchanged.
+  bool fits(ByteView line) const {
+    return line.size() <= maxLength_ || (utf8_ && afterMaxLength(line.data(), line.data() + line.size()) ==
+                                                      line.data() + line.size());
   }
 
   // Writes the line, longer than n, as pieces cut at spaces. The break
@@ -94,12 +136,13 @@ class ParagraphWrapper final : public frame::Tool {
   void wrapParagraph(const frame::TextLine& line, frame::TextWriter& output) const {
     const Byte* rest = line.data();
     const Byte* const end = rest + line.length();
-    const std::size_t n = maxLength_;
-    while (static_cast<std::size_t>(end - rest) > n) {
-      const void* found = n > 0 ? memrchr(rest, ' ', n) : nullptr;
-      if (found == nullptr) found = std::memchr(rest + n, ' ', static_cast<std::size_t>(end - rest) - n);
-      if (found == nullptr) break;
-      const auto* breakSpace = static_cast<const Byte*>(found);
+    for (;;) {
+      const Byte* const limit = afterMaxLength(rest, end);
+      if (limit == end) break;
+      const Byte* breakSpace = lastSpace(rest, limit);
+      if (breakSpace == nullptr)
+        breakSpace = static_cast<const Byte*>(std::memchr(limit, ' ', static_cast<std::size_t>(end - limit)));
+      if (breakSpace == nullptr) break;
       output.writeLine(ByteView(rest, static_cast<std::size_t>(breakSpace - rest)));
       frame::checkIo();
       rest = breakSpace + 1;
@@ -111,6 +154,7 @@ class ParagraphWrapper final : public frame::Tool {
   std::uint8_t maxLength_ = 0;
   bool insertEmptyLine_ = false;
   std::uint64_t linesRead_ = 0;
+  bool utf8_ = false;
 };
 
 }  // namespace

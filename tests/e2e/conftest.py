@@ -2,9 +2,11 @@
 runs without a terminal, and runs in a real pseudo-terminal whose screen is
 rendered by pyte."""
 
+import contextlib
 import os
 import pathlib
 import subprocess
+import threading
 import time
 
 import pexpect
@@ -30,6 +32,15 @@ def tool_path(name):
     return str(BIN / name)
 
 
+# The sanitizer build reserves address space of its own and cannot run
+# under ptrace: what measures memory or traces system calls is left out.
+not_under_sanitizers = pytest.mark.skipif(
+    os.environ.get("ZELTU_SANITIZED") == "1", reason="sanitizer builds reserve memory of their own and refuse ptrace")
+
+# A UTF-8 screen, whatever the environment of the test run says.
+UTF8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+
+
 def run(name, *args, cwd=None, stdin=b"", timeout=120, env=None):
     """Runs a tool without a terminal; standard input holds the given bytes."""
     return subprocess.run(
@@ -39,14 +50,50 @@ def run(name, *args, cwd=None, stdin=b"", timeout=120, env=None):
         stdout=subprocess.PIPE,
         stderr=subprocess.PIPE,
         timeout=timeout,
-        env=env if env is not None else {**os.environ, "LANG": "C.UTF-8"},
+        env={**os.environ, **UTF8, **(env or {})},
         start_new_session=True,  # no controlling terminal: standard input is the keyboard
     )
 
 
+def shell(line, cwd, stdin=subprocess.DEVNULL, env=None, preexec=None, timeout=120):
+    """Runs a shell line without a terminal, the built tools on PATH."""
+    return subprocess.run(["/bin/sh", "-c", line], cwd=cwd, stdin=stdin, capture_output=True, timeout=timeout,
+                          env={**os.environ, **UTF8, **(env or {}), "PATH": f"{BIN}:{os.environ['PATH']}"},
+                          start_new_session=True, preexec_fn=preexec)
+
+
 def screen_lines(stderr):
     """What a run without a terminal showed on its screen, as text lines."""
-    return stderr.decode("utf-8").split("\r\n")
+    return stderr.decode("utf-8").split("\n")
+
+
+@contextlib.contextmanager
+def fifo_end(path, mode, timeout=20):
+    """Opens one end of a FIFO, giving up when the other end is never
+    opened (a tool that ended early), so that a test fails instead of
+    hanging."""
+    opened = {}
+
+    def opener():
+        try:
+            opened["file"] = open(path, mode)
+        except OSError as error:
+            opened["error"] = error
+
+    thread = threading.Thread(target=opener, daemon=True)
+    thread.start()
+    thread.join(timeout)
+    if "file" not in opened:
+        # Unblock the opener with an end of our own, then fail.
+        flags = os.O_RDONLY if "w" in mode else os.O_WRONLY
+        try:
+            os.close(os.open(path, flags | os.O_NONBLOCK))
+        except OSError:
+            pass
+        thread.join(5)
+        raise AssertionError(f"nobody opened the other end of {path}")
+    with opened["file"] as f:
+        yield f
 
 
 @pytest.fixture
@@ -57,13 +104,13 @@ def scratch(tmp_path):
 class Terminal:
     """A program in a real pseudo-terminal of 80 by 25, its screen rendered."""
 
-    def __init__(self, command, args, cwd, rows=25, columns=80):
+    def __init__(self, command, args, cwd, rows=25, columns=80, env=None):
         self.screen = pyte.Screen(columns, rows)
         self.stream = pyte.ByteStream(self.screen)
         self.raw = b""
         self.child = pexpect.spawn(
             command, args, cwd=str(cwd), dimensions=(rows, columns),
-            env={**os.environ, "LANG": "C.UTF-8", "TERM": "xterm"})
+            env={**os.environ, **UTF8, "TERM": "xterm", **(env or {})})
 
     def pump(self, seconds=0.05):
         end = time.monotonic() + seconds
@@ -71,7 +118,10 @@ class Terminal:
             try:
                 data = self.child.read_nonblocking(65536, timeout=max(0.0, end - time.monotonic()))
                 self.raw += data
-                self.stream.feed(data)
+                # The terminal echoes the interrupt key as a raw ETX byte, which
+                # terminals do not show and pyte 0.8 takes for the end of the
+                # chunk.
+                self.stream.feed(data.replace(b"\x03", b""))
             except pexpect.TIMEOUT:
                 return
             except pexpect.EOF:
@@ -119,8 +169,8 @@ class Terminal:
 def terminal():
     started = []
 
-    def start(command, args, cwd):
-        started.append(Terminal(command, args, cwd))
+    def start(command, args, cwd, env=None):
+        started.append(Terminal(command, args, cwd, env=env))
         return started[-1]
 
     yield start
@@ -142,10 +192,18 @@ class TtyRun:
     """A tool run as a foreground job in a pseudo-terminal, with its
     terminal's settings recorded before and after it."""
 
-    def __init__(self, terminal, tool, args, cwd):
+    def __init__(self, terminal, tool, args, cwd, shell="", env=None):
         self.cwd = pathlib.Path(cwd)
         self.result_file = self.cwd / "tty-result.json"
-        self.term = terminal("/usr/bin/python3", [IN_TTY, str(self.result_file), tool_path(tool), *args], cwd)
+        in_tty = [IN_TTY, str(self.result_file)]
+        if shell:
+            # The tool run by sh: shell holds "{tool}" where the command goes,
+            # as in "ulimit -v 10000; exec {tool} 2>/dev/null".
+            command = " ".join(f"'{a}'" for a in [tool_path(tool), *args])
+            in_tty += ["/bin/sh", "-c", shell.replace("{tool}", command)]
+        else:
+            in_tty += [tool_path(tool), *args]
+        self.term = terminal("/usr/bin/python3", in_tty, cwd, env=env)
 
     def pid(self, timeout=10):
         pid_file = pathlib.Path(str(self.result_file) + ".pid")
@@ -164,8 +222,15 @@ class TtyRun:
         return result["status"]
 
 
+    def settings_now(self):
+        """The terminal's settings at this moment (those of the pty's master
+        are those of its slave)."""
+        import termios
+        return termios.tcgetattr(self.term.child.child_fd)
+
+
 @pytest.fixture
 def tty_run(terminal):
-    def start(tool, args, cwd):
-        return TtyRun(terminal, tool, args, cwd)
+    def start(tool, args, cwd, shell="", env=None):
+        return TtyRun(terminal, tool, args, cwd, shell, env)
     return start

@@ -20,9 +20,12 @@ def settings():
 def main():
     result_file, command = sys.argv[1], sys.argv[2:]
     before = settings()
-    # The break key reaches the whole foreground group; only the command acts on it.
-    signal.signal(signal.SIGINT, signal.SIG_IGN)
-    child = subprocess.Popen(command, preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+    # The interrupt and quit keys reach the whole foreground group; only the
+    # command acts on them.
+    keys = (signal.SIGINT, signal.SIGQUIT)
+    for key in keys:
+        signal.signal(key, signal.SIG_IGN)
+    child = subprocess.Popen(command, preexec_fn=lambda: [signal.signal(key, signal.SIG_DFL) for key in keys])
     with open(result_file + ".pid", "w") as f:
         f.write(str(child.pid))
     status = child.wait()

@@ -4,29 +4,30 @@ read, very large inputs, and the end signals. The input is never changed,
 and after a stop the output holds exactly the full 128-byte blocks handed
 over before it."""
 
-import contextlib
 import hashlib
 import os
+import shutil
 import signal
 import subprocess
-import threading
 
 import pytest
 
-from conftest import QUIET, crlf, run, tool_path
+from conftest import not_under_sanitizers, QUIET, crlf, fifo_end, run, tool_path
 
 ROOT = os.geteuid() == 0
-needs_root = pytest.mark.skipif(not ROOT, reason="mounting a file system needs root")
+needs_private_mounts = pytest.mark.skipif(
+    not ROOT or shutil.which("unshare") is None, reason="a private mount namespace needs root and unshare")
 
 
-@contextlib.contextmanager
-def tmpfs(path, options):
-    path.mkdir()
-    subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", str(path)], check=True)
-    try:
-        yield path
-    finally:
-        subprocess.run(["umount", "-l", str(path)], check=True)
+def in_private_tmpfs(options, command, cwd):
+    """Runs a shell command with a tmpfs of the given options on ./small,
+    mounted in a mount namespace of its own: nothing stays mounted on the
+    host, whatever becomes of the test. The command copies out what the
+    test looks at."""
+    (cwd / "small").mkdir()
+    script = f"mount -t tmpfs -o {options} tmpfs small && {command}"
+    return subprocess.run(["unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script], cwd=cwd,
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=120, start_new_session=True)
 
 
 def prose(lines):
@@ -46,50 +47,31 @@ def complete_result(tool, scratch, text):
     return (scratch / "whole-out.txt").read_bytes()
 
 
-@needs_root
+@needs_private_mounts
 @pytest.mark.parametrize("tool", ["zeltu1", "zeltu2", "zeltu4", "zeltu5"])
 def test_a_full_file_system_stops_with_101_and_keeps_whole_blocks(tool, scratch):
     text = prose(20000)
     whole = complete_result(tool, scratch, text)
     (scratch / "in.txt").write_bytes(text)
-    with tmpfs(scratch / "small", "size=256k") as small:
-        result = run(tool, "in.txt", str(small / "out.txt"), *QUIET[tool], cwd=scratch)
-        assert result.returncode == 101
-        assert result.stdout.startswith(b"Runtime error 101 at ")
-        kept = (small / "out.txt").read_bytes()
+    result = in_private_tmpfs("size=256k", f"{tool_path(tool)} in.txt small/out.txt {' '.join(QUIET[tool])};"
+                              " status=$?; cp small/out.txt kept.txt; exit $status", scratch)
+    assert result.returncode == 101
+    assert result.stdout.startswith(b"Runtime error 101 at ")
+    kept = (scratch / "kept.txt").read_bytes()
     assert 0 < len(kept) < len(whole)
     assert len(kept) % 128 == 0
     assert whole.startswith(kept)
     assert (scratch / "in.txt").read_bytes() == text
 
 
-@needs_root
+@needs_private_mounts
 def test_a_read_only_file_system_stops_with_150(scratch):
     (scratch / "in.txt").write_bytes(crlf("text"))
-    with tmpfs(scratch / "locked", "ro,size=64k") as locked:
-        result = run("zeltu1", "in.txt", str(locked / "out.txt"), cwd=scratch)
-        assert result.returncode == 150
-        assert result.stdout.startswith(b"Runtime error 150 at ")
-        assert not (locked / "out.txt").exists()
+    result = in_private_tmpfs("ro,size=64k", f"{tool_path('zeltu1')} in.txt small/out.txt;"
+                              " status=$?; test ! -e small/out.txt || exit 99; exit $status", scratch)
+    assert result.returncode == 150
+    assert result.stdout.startswith(b"Runtime error 150 at ")
     assert (scratch / "in.txt").read_bytes() == crlf("text")
-
-
-def test_an_input_cut_short_while_it_is_read_stops_with_161(scratch):
-    """The output is a FIFO, so the tool waits on it while the input is cut."""
-    text = crlf(*["строка текста " * 4] * 200000)  # about 12 MB, several mapped windows
-    (scratch / "in.txt").write_bytes(text)
-    os.mkfifo(scratch / "out.fifo")
-    tool = subprocess.Popen([tool_path("zeltu1"), "in.txt", "out.fifo"], cwd=scratch, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
-    with open(scratch / "out.fifo", "rb") as fifo:
-        assert len(fifo.read(1000)) > 0  # the tool is running
-        os.truncate(scratch / "in.txt", 0)
-        drained = threading.Thread(target=lambda: fifo.read())
-        drained.start()
-        status = tool.wait(timeout=60)
-        drained.join()
-    assert status == 161
-    assert tool.stdout.read().startswith(b"Runtime error 161 at ")
 
 
 def peak_run(args, cwd):
@@ -120,6 +102,7 @@ def ram_scratch():
         yield __import__("pathlib").Path(folder)
 
 
+@not_under_sanitizers
 def test_a_1_gib_input_runs_in_a_few_mb(ram_scratch):
     line = ("Текст без красной строки, " * 3).encode("cp866") + b"\r\n"
     block = line * ((1 << 20) // len(line) + 1)
@@ -130,9 +113,10 @@ def test_a_1_gib_input_runs_in_a_few_mb(ram_scratch):
     assert status == 0
     assert os.path.getsize(ram_scratch / "out.txt") == os.path.getsize(ram_scratch / "big.txt")
     assert digest(ram_scratch / "out.txt") == digest(ram_scratch / "big.txt")
-    assert peak < 16 * 1024, f"peak memory {peak} KB"
+    assert peak < 8 * 1024, f"peak memory {peak} KB"
 
 
+@not_under_sanitizers
 def test_a_single_line_of_200_mb(ram_scratch):
     word = "абзац ".encode("cp866")
     with open(ram_scratch / "line.txt", "wb") as f:
@@ -157,7 +141,7 @@ def test_end_signals_during_a_run(tty_run, scratch, signal_number):
     os.mkfifo(scratch / "in.fifo")
     job = tty_run("zeltu2", ["in.fifo", "out.txt"], scratch)
     job.term.wait_text("└")
-    with open(scratch / "in.fifo", "wb") as fifo:
+    with fifo_end(scratch / "in.fifo", "wb") as fifo:
         fifo.write(crlf("a", "", "b"))
         fifo.flush()
         job.term.pump(0.2)

@@ -24,14 +24,21 @@ def banner_and_message(tool, result):
     return lines
 
 
+NO_NAMES, NO_OUTPUT = "Не заданы имена файлов!", "Не задано имя преобразованного файла!"
+
+
 @pytest.mark.parametrize("tool", TOOLS)
 @pytest.mark.parametrize("args, message", [
-    ([], "Не заданы имена файлов!"),
-    (["   "], "Не заданы имена файлов!"),
-    (["\t", " \t "], "Не заданы имена файлов!"),
-    (["in.txt"], "Не задано имя преобразованного файла!"),
-    (["  ", "in.txt"], "Не задано имя преобразованного файла!"),
+    ([], NO_NAMES),
+    (["   "], NO_NAMES),
+    (["\t", " \t "], NO_NAMES),
+    (["in.txt"], NO_OUTPUT),
     (["in.txt", "in.txt"], "Имена файлов не должны совпадать!"),
+    # An empty argument keeps its place: the others do not move up.
+    (["", "out.txt", "60", "/y"], NO_NAMES),
+    (["  ", "in.txt"], NO_NAMES),
+    (["in.txt", "", "60", "/y"], NO_OUTPUT),
+    (["in.txt", " \t"], NO_OUTPUT),
 ])
 def test_refused_command_lines(tool, args, message, scratch):
     (scratch / "in.txt").write_bytes(crlf("text"))
@@ -40,7 +47,7 @@ def test_refused_command_lines(tool, args, message, scratch):
     lines = banner_and_message(tool, result)
     assert message in lines
     assert result.stdout == b""
-    assert sorted(p.name for p in scratch.iterdir()) == ["in.txt"]
+    assert sorted(p.name for p in scratch.iterdir()) == ["in.txt"], "nothing opened or created"
     assert (scratch / "in.txt").read_bytes() == crlf("text")
 
 

@@ -46,17 +46,14 @@ def test_a_large_text_comes_through_whole(scratch):
     assert (scratch / "out.txt").read_bytes() == (b"\r\n" + paragraph) * 20000
 
 
-def test_break_key_is_acted_on_at_the_end_of_the_run(tty_run, scratch):
+def test_break_key_ends_a_run_that_waits_for_its_input(tty_run, scratch):
     os.mkfifo(scratch / "in.fifo")
     job = tty_run("zeltu1", ["in.fifo", "out.txt"], scratch)
     job.term.wait_text("└")
     job.term.send("\x03")  # the interrupt key, while the tool waits for its input
-    job.term.pump(0.3)
-    with open(scratch / "in.fifo", "wb") as fifo:
-        fifo.write(crlf(" a", "b"))
-    assert job.finish() == 255
+    assert job.finish(timeout=10) == 255
     assert job.term.text().count("^C") == 1
-    assert (scratch / "out.txt").read_bytes() == crlf("", " a", "b"), "the run itself was complete"
+    assert (scratch / "out.txt").exists() is False, "the output is created after the input is open"
 
 
 def test_sigterm_ends_the_run_by_its_signal(tty_run, scratch):

@@ -73,7 +73,7 @@ def test_progress_marks(scratch, lines, marks):
     (scratch / "in.txt").write_bytes(crlf(*["строка"] * lines))
     result = run("zeltu5", "in.txt", "out.txt", "60", "n", cwd=scratch)
     screen = result.stderr.decode()
-    assert screen.endswith("\r\n\r\n" + "." * marks), "the marks follow the banner's empty line, no line end after"
+    assert screen.endswith("\n\n" + "." * marks), "the marks follow the banner's empty line, no line end after"
 
 
 @pytest.mark.parametrize("argument, n", [("300", 44), ("-1", 255), ("$0a", 10), ("256", 0)])

@@ -11,10 +11,8 @@
 
 namespace {
 
+using frame::LineEnds;
 using frame::TextReader;
-
-constexpr std::size_t chunk = frame::BufferSizes{}.readChunk;
-constexpr std::size_t window = frame::BufferSizes{}.mapWindow;
 
 struct ReadCase {
   const char* name;
@@ -32,78 +30,89 @@ std::vector<std::string> readAll(TextReader& reader) {
   return lines;
 }
 
+// Read sizes that put the edges of the reads everywhere in a small input,
+// and the default one.
+const std::size_t readSizes[] = {1, 2, 3, 7, 64, 65, frame::LineFileSettings{}.readChunk};
+
 class TextReaderTest : public ::testing::Test {
  protected:
   void SetUp() override { frame::ioResult(); }
   void TearDown() override { frame::ioResult(); }
+
+  void expectLines(const std::vector<ReadCase>& cases, LineEnds ends) {
+    for (const ReadCase& c : cases) {
+      for (const std::size_t readChunk : readSizes) {
+        SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(readChunk));
+        TextReader reader({.readChunk = readChunk}, ends);
+        reader.open(scratch.write("in.txt", c.input).c_str());
+        ASSERT_EQ(frame::ioResult(), 0);
+        EXPECT_EQ(readAll(reader), c.lines);
+        EXPECT_EQ(frame::ioResult(), 0);
+        reader.close();
+        EXPECT_EQ(frame::ioResult(), 0);
+      }
+    }
+  }
+
   ScratchFolder scratch;
 };
 
-TEST_F(TextReaderTest, ReadsLinesByTheirEnds) {
+TEST_F(TextReaderTest, DosLinesEndAtCr) {
   const std::string a300(300, 'a');
-  const std::vector<ReadCase> cases = {
-      {"empty file", "", {}},
-      {"CR LF ends", "abc\r\ndef\r\n", {"abc", "def"}},
-      {"last line without an end", "abc\r\ndef", {"abc", "def"}},
-      {"lone CR ends a line", "a\r\r\n", {"a", ""}},
-      {"LF alone is data", "ab\ncd\r\n", {"ab\ncd"}},
-      {"LF-only file is one line", "one\ntwo\n", {"one\ntwo\n"}},
-      {"Ctrl-Z ends the data", "abc\x1a" "def\r\n", {"abc"}},
-      {"Ctrl-Z first", "\x1a" "abc", {}},
-      {"Ctrl-Z mid-line", "ab\x1a" "c\r\n", {"ab"}},
-      {"empty lines", "\r\n\r\n", {"", ""}},
-      {"CR LF across 128-byte blocks", std::string(127, 'x') + "\r\nb", {std::string(127, 'x'), "b"}},
-      {"line longer than 255 bytes kept whole", a300 + "\r\nnext", {a300, "next"}},
-      {"CR LF across host chunks", std::string(chunk - 1, 'y') + "\r\ntail", {std::string(chunk - 1, 'y'), "tail"}},
-      {"CR at a chunk's end, no LF", std::string(chunk - 1, 'y') + "\rz", {std::string(chunk - 1, 'y'), "z"}},
-      {"line spanning chunks", std::string(3 * chunk + 5, 'w') + "\r\n", {std::string(3 * chunk + 5, 'w')}},
-      {"Ctrl-Z in a later chunk", std::string(chunk + 3, 'v') + "\x1a" "more", {std::string(chunk + 3, 'v')}},
-      {"CR LF across mapped windows", std::string(window - 1, 'm') + "\r\nn", {std::string(window - 1, 'm'), "n"}},
-      {"line across mapped windows", std::string(window + 10, 'm') + "\r\nn", {std::string(window + 10, 'm'), "n"}},
-      {"line across many windows, then more", std::string(5 * window + 1, 'l') + "\rx\r\ny",
-       {std::string(5 * window + 1, 'l'), "x", "y"}},
-      {"CR at a window's end, LF in the next", std::string(window - 1, 'c') + "\r\n" + std::string(window, 'd') + "\r\n",
-       {std::string(window - 1, 'c'), std::string(window, 'd')}},
-      {"Ctrl-Z inside a long line", std::string(window + 5, 'z') + "\x1a" "b\r\n", {std::string(window + 5, 'z')}},
-      {"long last line without an end", std::string(2 * window + 3, 'e'), {std::string(2 * window + 3, 'e')}},
-  };
-  for (const ReadCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TextReader reader;
-    reader.open(bytesOf(scratch.write("in.txt", c.input)));
-    ASSERT_EQ(frame::ioResult(), 0);
-    EXPECT_EQ(readAll(reader), c.lines);
-    EXPECT_EQ(frame::ioResult(), 0);
-    reader.close();
-    EXPECT_EQ(frame::ioResult(), 0);
-  }
+  const std::string huge(300000, 'h');  // longer than the default buffer
+  expectLines({
+                  {"empty file", "", {}},
+                  {"CR LF ends", "abc\r\ndef\r\n", {"abc", "def"}},
+                  {"last line without an end", "abc\r\ndef", {"abc", "def"}},
+                  {"lone CR ends a line", "a\r\r\n", {"a", ""}},
+                  {"CR at the very end", "a\r", {"a"}},
+                  {"LF alone is data", "ab\ncd\r\n", {"ab\ncd"}},
+                  {"LF-only file is one line", "one\ntwo\n", {"one\ntwo\n"}},
+                  {"Ctrl-Z ends the data", "abc\x1a" "def\r\n", {"abc"}},
+                  {"Ctrl-Z first", "\x1a" "abc", {}},
+                  {"Ctrl-Z after CR", "ab\r\x1a\n", {"ab"}},
+                  {"empty lines", "\r\n\r\n", {"", ""}},
+                  {"line longer than 255 bytes kept whole", a300 + "\r\nnext", {a300, "next"}},
+                  {"line longer than the buffer", huge + "\r\n" + huge, {huge, huge}},
+              },
+              LineEnds::dos);
+}
+
+TEST_F(TextReaderTest, UnixLinesEndAtLf) {
+  expectLines({
+                  {"LF ends", "abc\ndef\n", {"abc", "def"}},
+                  {"a CR before the LF belongs to the line end", "abc\r\ndef\r\n", {"abc", "def"}},
+                  {"a lone CR is data", "a\rb\n\r", {"a\rb", "\r"}},
+                  {"last line without an end", "abc\ndef", {"abc", "def"}},
+                  {"empty lines, with and without CR", "\n\r\n\n", {"", "", ""}},
+                  {"Ctrl-Z is data", "a\x1a" "b\n\x1a", {"a\x1a" "b", "\x1a"}},
+                  {"CR CR LF", "x\r\r\n", {"x\r"}},
+              },
+              LineEnds::unix);
 }
 
 TEST_F(TextReaderTest, LinesKeepTheirBytesWhenTheReaderMovesOn) {
-  // The first line ends exactly at the end of the reader's first window, so
-  // the next end test moves the reader to the next window.
-  const std::string first(window - 2, 'f');
-  const std::string second = "second";
-  TextReader reader;
-  reader.open(bytesOf(scratch.write("in.txt", first + "\r\n" + second + "\r\nthird\r\n")));
+  // Reads of 5 bytes: every line is lent from a buffer that the next read
+  // moves.
+  TextReader reader({.readChunk = 5});
+  reader.open(scratch.write("in.txt", "first\r\nsecond\r\nthird\r\n").c_str());
   frame::TextLine a, b;
   reader.readLine(a);
-  EXPECT_FALSE(reader.atEnd());
-  EXPECT_EQ(textOf(a), first);
   reader.readLine(b);
+  EXPECT_EQ(textOf(a), "first") << "a line keeps its bytes when another line is read";
   reader.readLine(a);
-  EXPECT_EQ(textOf(b), second) << "a line keeps its bytes when another line is read";
+  EXPECT_EQ(textOf(b), "second");
   EXPECT_EQ(textOf(a), "third");
   a.push('!');
   EXPECT_EQ(textOf(a), "third!");
   EXPECT_TRUE(reader.atEnd());
   reader.close();
-  EXPECT_EQ(textOf(b), second) << "and when the reader is closed";
+  EXPECT_EQ(textOf(b), "second") << "and when the reader is closed";
 }
 
 TEST_F(TextReaderTest, ReadingPastTheEndGivesEmptyLinesWithoutAStatus) {
   TextReader reader;
-  reader.open(bytesOf(scratch.write("in.txt", "abc\x1a" "def")));
+  reader.open(scratch.write("in.txt", "abc\x1a" "def").c_str());
   frame::TextLine line;
   reader.readLine(line);
   EXPECT_EQ(textOf(line), "abc");
@@ -116,24 +125,27 @@ TEST_F(TextReaderTest, ReadingPastTheEndGivesEmptyLinesWithoutAStatus) {
 }
 
 TEST_F(TextReaderTest, ReadTextStopsAtItsCapacity) {
-  TextReader reader;
-  reader.open(bytesOf(scratch.write("in.txt", "abcdef\r\nnext\r\n")));
-  frame::TextLine line;
-  reader.readText(line, 4);
-  EXPECT_EQ(textOf(line), "abcd");
-  reader.readText(line, 4);
-  EXPECT_EQ(textOf(line), "ef");
-  reader.readText(line, 4);
-  EXPECT_EQ(textOf(line), "") << "the CR stays unread";
-  reader.skipLine();
-  reader.readLine(line);
-  EXPECT_EQ(textOf(line), "next");
-  EXPECT_TRUE(reader.atEnd());
+  for (const LineEnds ends : {LineEnds::dos, LineEnds::unix}) {
+    SCOPED_TRACE(ends == LineEnds::dos ? "DOS" : "Unix");
+    TextReader reader({.readChunk = 3}, ends);
+    reader.open(scratch.write("in.txt", "abcdef\r\nnext\r\n").c_str());
+    frame::TextLine line;
+    reader.readText(line, 4);
+    EXPECT_EQ(textOf(line), "abcd");
+    reader.readText(line, 4);
+    EXPECT_EQ(textOf(line), "ef");
+    reader.readText(line, 4);
+    EXPECT_EQ(textOf(line), "") << "the line end stays unread";
+    reader.skipLine();
+    reader.readLine(line);
+    EXPECT_EQ(textOf(line), "next");
+    EXPECT_TRUE(reader.atEnd());
+  }
 }
 
 TEST_F(TextReaderTest, APendingStatusSilencesReadingUntilTaken) {
   TextReader reader;
-  reader.open(bytesOf(scratch.write("in.txt", "one\r\ntwo\r\n")));
+  reader.open(scratch.write("in.txt", "one\r\ntwo\r\n").c_str());
   frame::TextLine line;
   frame::storeStatus(5);
   EXPECT_FALSE(reader.atEnd());
@@ -167,7 +179,7 @@ TEST_F(TextReaderTest, OpenFailuresGiveTheirCodes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TextReader reader;
-    reader.open(bytesOf(c.name));
+    reader.open(c.name.c_str());
     EXPECT_EQ(frame::ioResult(), c.code);
     EXPECT_FALSE(reader.isOpen());
   }
@@ -176,7 +188,7 @@ TEST_F(TextReaderTest, OpenFailuresGiveTheirCodes) {
 TEST_F(TextReaderTest, APipeIsReadLikeAFile) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  const std::string content = std::string(chunk + 1, 'p') + "\r\nq\r";
+  const std::string content = std::string(200000, 'p') + "\r\nq\r";
   std::thread writer([&] {
     for (std::size_t done = 0; done < content.size();) {
       const ssize_t put = ::write(ends[1], content.data() + done, std::min<std::size_t>(4096, content.size() - done));
@@ -186,9 +198,9 @@ TEST_F(TextReaderTest, APipeIsReadLikeAFile) {
     ::close(ends[1]);
   });
   TextReader reader;
-  reader.open(bytesOf("/dev/fd/" + std::to_string(ends[0])));
+  reader.open(("/dev/fd/" + std::to_string(ends[0])).c_str());
   ASSERT_EQ(frame::ioResult(), 0);
-  EXPECT_EQ(readAll(reader), (std::vector<std::string>{std::string(chunk + 1, 'p'), "q"}));
+  EXPECT_EQ(readAll(reader), (std::vector<std::string>{std::string(200000, 'p'), "q"}));
   writer.join();
   reader.close();
   ::close(ends[0]);
@@ -198,7 +210,7 @@ TEST_F(TextReaderTest, NamesAreUsedWhole) {
   const std::string longName(120, 'n');
   scratch.write(longName + " with blank", "whole\r\n");
   TextReader reader;
-  reader.open(bytesOf(scratch.path(longName + " with blank")));
+  reader.open(scratch.path(longName + " with blank").c_str());
   ASSERT_EQ(frame::ioResult(), 0);
   EXPECT_EQ(readAll(reader), std::vector<std::string>{"whole"});
 }

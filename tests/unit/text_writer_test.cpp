@@ -11,32 +11,45 @@
 
 namespace {
 
+using frame::LineEnds;
 using frame::TextWriter;
 
-constexpr std::size_t bufferSize = frame::BufferSizes{}.writeBuffer;
+constexpr std::size_t bufferSize = frame::LineFileSettings{}.writeBuffer;
+
+std::string letters(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += static_cast<char>('a' + i % 26);
+  return text;
+}
 
 class TextWriterTest : public ::testing::Test {
  protected:
   void SetUp() override { frame::ioResult(); }
   void TearDown() override { frame::ioResult(); }
+  const char* out() { return outName.c_str(); }
+
   ScratchFolder scratch;
+  std::string outName = scratch.path("out.txt");
 };
 
-TEST_F(TextWriterTest, WritesTheBytesOfEachLineThenCrLf) {
+TEST_F(TextWriterTest, WritesTheBytesOfEachLineThenItsLineEnd) {
   const struct {
     const char* name;
+    LineEnds ends;
     std::vector<std::string> lines;
     std::string file;
   } cases[] = {
-      {"nothing", {}, ""},
-      {"one empty line", {""}, "\r\n"},
-      {"bytes untranslated", {"a\nb\x1a\xff", "\x8f\xe0"}, "a\nb\x1a\xff\r\n\x8f\xe0\r\n"},
-      {"long line", {std::string(bufferSize + 7, 'q')}, std::string(bufferSize + 7, 'q') + "\r\n"},
+      {"nothing", LineEnds::dos, {}, ""},
+      {"one empty line", LineEnds::dos, {""}, "\r\n"},
+      {"bytes untranslated", LineEnds::dos, {"a\nb\x1a\xff", "\x8f\xe0"}, "a\nb\x1a\xff\r\n\x8f\xe0\r\n"},
+      {"long line", LineEnds::dos, {letters(bufferSize + 7)}, letters(bufferSize + 7) + "\r\n"},
+      {"Unix texts end lines with LF", LineEnds::unix, {"a\rb", ""}, "a\rb\n\n"},
+      {"long Unix line", LineEnds::unix, {letters(3 * bufferSize)}, letters(3 * bufferSize) + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TextWriter writer;
-    writer.create(bytesOf(scratch.path("out.txt")));
+    TextWriter writer({}, c.ends);
+    writer.create(out());
     for (const std::string& line : c.lines) writer.writeLine(bytesOf(line));
     writer.close();
     EXPECT_EQ(frame::ioResult(), 0);
@@ -46,7 +59,7 @@ TEST_F(TextWriterTest, WritesTheBytesOfEachLineThenCrLf) {
 
 TEST_F(TextWriterTest, WriteAndWriteCharAddNoLineEnd) {
   TextWriter writer;
-  writer.create(bytesOf(scratch.path("out.txt")));
+  writer.create(out());
   writer.write(bytesOf("ab"));
   writer.writeChar('c');
   writer.writeLine(bytesOf("d"));
@@ -54,45 +67,80 @@ TEST_F(TextWriterTest, WriteAndWriteCharAddNoLineEnd) {
   EXPECT_EQ(scratch.read("out.txt"), "abcd\r\n");
 }
 
-TEST_F(TextWriterTest, CreateEmptiesAnExistingFile) {
-  scratch.write("out.txt", "old content that must go");
+TEST_F(TextWriterTest, CreateEmptiesAnExistingFileAndOpenKeepsIt) {
+  scratch.write("out.txt", "old content");
   TextWriter writer;
-  writer.create(bytesOf(scratch.path("out.txt")));
+  writer.open(out());
+  EXPECT_EQ(scratch.read("out.txt"), "old content") << "open alone leaves the bytes";
+  writer.empty();
+  EXPECT_EQ(scratch.read("out.txt"), "");
+  writer.close();
+  scratch.write("out.txt", "old content");
+  writer.create(out());
   EXPECT_EQ(scratch.read("out.txt"), "");
   writer.close();
   EXPECT_EQ(frame::ioResult(), 0);
 }
 
 TEST_F(TextWriterTest, AnEndWithoutCloseKeepsOnlyTheFullBlocks) {
+  // Whatever the buffer's size and however the bytes came (pieces, one
+  // span longer than the buffer), the file holds exactly the whole blocks.
   const struct {
-    std::size_t bytes;
-    std::size_t kept;
+    std::size_t writeBuffer;
+    std::vector<std::size_t> pieces;
   } cases[] = {
-      {100, 0},
-      {128, 128},
-      {300, 256},
-      {bufferSize + 200, bufferSize + 128},
+      {bufferSize, {100}},
+      {bufferSize, {128}},
+      {bufferSize, {300}},
+      {bufferSize, {bufferSize + 200}},
+      {bufferSize, {50, 3 * bufferSize + 77, 10}},
+      {256, {100, 100, 100, 1000, 1}},
+      {384, {383, 2}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    std::string content;
-    for (std::size_t i = 0; content.size() < c.bytes; ++i) content += static_cast<char>('a' + i % 26);
+    std::size_t total = 0;
+    for (const std::size_t piece : c.pieces) total += piece;
+    SCOPED_TRACE(std::to_string(c.writeBuffer) + " " + std::to_string(total));
+    const std::string content = letters(total);
     {
-      TextWriter writer;
-      writer.create(bytesOf(scratch.path("out.txt")));
-      writer.write(bytesOf(content));
+      TextWriter writer({.writeBuffer = c.writeBuffer});
+      writer.create(out());
+      std::size_t at = 0;
+      for (const std::size_t piece : c.pieces) {
+        writer.write(bytesOf(content.substr(at, piece)));
+        at += piece;
+      }
     }  // the end of a run
-    EXPECT_EQ(scratch.read("out.txt"), content.substr(0, c.kept));
+    EXPECT_EQ(scratch.read("out.txt"), content.substr(0, total - total % 128));
   }
+}
+
+TEST_F(TextWriterTest, RunsAreCopiedIntoThePlaceGiven) {
+  TextWriter writer({.writeBuffer = 256});
+  writer.create(out());
+  std::string expected;
+  for (int i = 0; i < 20; ++i) {
+    const TextWriter::RunPlace place = writer.placeForRun();
+    ASSERT_GT(place.room, 0u);
+    const std::string lines = letters(std::min<std::size_t>(place.room, static_cast<std::size_t>(40 + i)));
+    std::copy(lines.begin(), lines.end(), place.to);
+    writer.commitRun(lines.size());
+    expected += lines;
+    writer.writeLine(bytesOf("x"));
+    expected += "x\r\n";
+  }
+  writer.close();
+  EXPECT_EQ(scratch.read("out.txt"), expected);
 }
 
 TEST_F(TextWriterTest, APendingStatusSilencesWriting) {
   TextWriter writer;
-  writer.create(bytesOf(scratch.path("out.txt")));
+  writer.create(out());
   writer.writeLine(bytesOf("kept"));
   frame::storeStatus(6);
   writer.writeLine(bytesOf("dropped"));
   writer.write(bytesOf("dropped"));
+  EXPECT_EQ(writer.placeForRun().room, 0u);
   EXPECT_EQ(frame::ioResult(), 6);
   writer.close();
   EXPECT_EQ(scratch.read("out.txt"), "kept\r\n");
@@ -123,7 +171,7 @@ TEST_F(TextWriterTest, CreateFailuresGiveTheirCodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TextWriter writer;
-    writer.create(bytesOf(c.name));
+    writer.create(c.name.c_str());
     EXPECT_EQ(frame::ioResult(), c.code);
     EXPECT_FALSE(writer.isOpen());
   }
@@ -131,7 +179,7 @@ TEST_F(TextWriterTest, CreateFailuresGiveTheirCodes) {
 
 TEST_F(TextWriterTest, ADeviceIsWrittenAtEveryOperation) {
   TextWriter writer;
-  writer.create(bytesOf(std::string("/dev/full")));
+  writer.create("/dev/full");
   ASSERT_EQ(frame::ioResult(), 0);
   writer.writeLine(bytesOf("x"));
   EXPECT_EQ(frame::ioResult(), 101) << "the failure shows at once, not at the close";

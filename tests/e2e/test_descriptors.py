@@ -1,0 +1,128 @@
+"""Names, descriptors and keys: the output is never the input, whatever
+leads to it; no file of a run takes a closed standard descriptor; a
+question takes exactly its answer from standard input, and nothing when
+standard input carries the text."""
+
+import os
+import shutil
+import subprocess
+
+import pytest
+
+from conftest import shell, QUIET, TOOLS, UTF8, crlf, screen_lines, tool_path
+
+SAME = "Имена файлов не должны совпадать!"
+TEXT = crlf("Строка", " красная строка", "", "", "конец")
+
+
+def quiet(tool):
+    return " ".join(QUIET[tool])
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+@pytest.mark.parametrize("line", [
+    # The input is opened first and gets descriptor 3; /dev/fd/3 is the input.
+    "{tool} in.txt /dev/fd/3 {quiet}",
+    # Standard output appends to the input.
+    "{tool} in.txt - {quiet} >> in.txt",
+    # Standard input and output are one file.
+    "{tool} - - {quiet} < in.txt 1<> in.txt",
+    # The output names the file that standard input reads.
+    "{tool} - in.txt {quiet} < in.txt",
+    "{tool} - ./in.txt {quiet} < in.txt",
+])
+def test_the_output_is_compared_with_the_open_input(tool, line, scratch):
+    (scratch / "in.txt").write_bytes(TEXT)
+    result = shell(line.format(tool=tool, quiet=quiet(tool)), scratch)
+    assert result.returncode == 1, result.stderr.decode()
+    assert SAME in screen_lines(result.stderr)
+    assert (scratch / "in.txt").read_bytes() == TEXT
+
+
+@pytest.fixture
+def loop_device(scratch):
+    """A block device made of a file of the scratch folder, detached
+    afterwards. Needs root and a host that has loop devices."""
+    if os.geteuid() != 0 or shutil.which("losetup") is None or not os.path.exists("/dev/loop-control"):
+        pytest.skip("loop devices need root, losetup and /dev/loop-control")
+    backing = scratch / "disk.img"
+    content = TEXT + b"\x1a"
+    backing.write_bytes(content + b"\0" * ((1 << 20) - len(content)))  # whole sectors
+    attached = subprocess.run(["losetup", "--find", "--show", str(backing)], capture_output=True, text=True)
+    if attached.returncode != 0:
+        pytest.skip(f"no loop device could be attached: {attached.stderr.strip()}")
+    device = attached.stdout.strip()
+    try:
+        yield device, backing.read_bytes()
+    finally:
+        subprocess.run(["losetup", "--detach", device], check=False)
+
+
+@pytest.mark.parametrize("line", [
+    "zeltu1 {device} other-name",         # a second name of the device, by a link
+    "zeltu1 - {device} < {device}",       # the output compared with standard input
+    "zeltu1 {device} - 1<> {device}",     # standard output is the device
+])
+def test_a_block_device_is_compared_like_a_regular_file(loop_device, line, scratch):
+    device, content = loop_device
+    os.symlink(device, scratch / "other-name")
+    result = shell(line.format(device=device), scratch)
+    assert result.returncode == 1, result.stderr.decode()
+    assert SAME in screen_lines(result.stderr)
+    with open(device, "rb") as f:
+        assert f.read(len(content)) == content, "the device was not written"
+
+
+@pytest.mark.parametrize("closed", ["<&-", "2>&-", "<&- 2>&-", ">&-", "<&- >&- 2>&-"])
+def test_closed_standard_descriptors_are_taken_by_no_file(closed, scratch):
+    """zeltu5 shows a mark every 100 lines: none may land in the output."""
+    lines = [f"строка номер {i}" for i in range(300)]
+    (scratch / "in.txt").write_bytes(crlf(*lines))
+    result = shell(f"exec zeltu5 in.txt out.txt 60 n {closed}", scratch)
+    assert result.returncode == 0
+    assert (scratch / "out.txt").read_bytes() == crlf(*lines)
+
+
+def test_a_closed_standard_input_is_a_keyboard_at_its_end(scratch):
+    (scratch / "in.txt").write_bytes(b"60\r\ny\r\n" + TEXT)
+    result = shell("exec zeltu5 in.txt out.txt <&-", scratch)
+    assert result.returncode == 162
+    assert result.stdout.startswith(b"Runtime error 162 at ")
+    assert not (scratch / "out.txt").exists(), "asked before the output is created"
+
+
+@pytest.mark.parametrize("tool, args, answer", [
+    ("zeltu5", [], b"10\ny"),
+    ("zeltu5", ["10"], b"y"),
+    ("zeltu4", [], b"3\n"),
+    ("zeltu4", [], b"  3 more words\n"),
+])
+def test_a_question_takes_exactly_its_answer_from_standard_input(tool, args, answer, scratch):
+    (scratch / "in.txt").write_bytes(TEXT)
+    (scratch / "keys.txt").write_bytes(answer + b"REST OF THE STREAM")
+    result = shell(f"{tool} in.txt out.txt {' '.join(args)} 2>/dev/null; cat", scratch, stdin=open(scratch / "keys.txt"))
+    assert result.returncode == 0
+    assert result.stdout == b"REST OF THE STREAM", "the keys after the answer stay for the next reader"
+    assert (scratch / "out.txt").exists()
+
+
+@pytest.mark.parametrize("tool, text_name", [
+    ("zeltu5", "-"),
+    ("zeltu5", "/dev/stdin"),
+    ("zeltu5", "in.txt"),  # standard input reads the same file
+    ("zeltu4", "-"),
+    ("zeltu4", "/dev/stdin"),
+])
+def test_a_question_reads_nothing_when_standard_input_carries_the_text(tool, text_name, scratch):
+    """printf '10\\r\\ny text\\r\\n' | zeltu5 /dev/stdin out.txt once took the
+    keys out of the text and wrote an empty output."""
+    text = b"10\r\ny text\r\n"
+    (scratch / "in.txt").write_bytes(text)
+    feeder = subprocess.Popen(["cat", str(scratch / "in.txt")], stdout=subprocess.PIPE)
+    stdin = feeder.stdout if text_name != "in.txt" else open(scratch / "in.txt")
+    result = shell(f"{tool} {text_name} out.txt; cat", scratch, stdin=stdin)
+    feeder.wait()
+    assert result.stdout.startswith(b"Runtime error 162 at ")
+    if text_name != "in.txt":
+        assert result.stdout.endswith(text), "nothing of the text was read as keys"
+    assert not (scratch / "out.txt").exists()

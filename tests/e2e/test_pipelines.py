@@ -1,0 +1,182 @@
+"""The tools in pipelines and scripts: pipes written in blocks, "-" for the
+standard streams, --help and --version, questions shown on the terminal,
+one write per screen line, the screen in the locale's character set."""
+
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import tempfile
+
+import pytest
+
+from conftest import shell, not_under_sanitizers, QUIET, TOOLS, UTF8, crlf, run, tool_path
+
+ROOT = pathlib.Path(__file__).parents[2]
+VERSION = re.search(r"project\(zeltu VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
+TEXT = crlf(*[(" " if i % 9 == 0 else "") + f"Строка {i} " + "слово " * (i % 13) for i in range(30000)])
+FIRST_BANNER_LINE = {
+    "zeltu1": "┌───────────────────────────────────────────────┐",
+    "zeltu2": "┌────────────────────────────────────────────────────┐",
+    "zeltu4": "┌──────────────────────────────────────────────────────┐",
+    "zeltu5": "Перевод файла, содержащего длинные строки (равные абзацу) в файл,",
+}
+
+
+def writes_to(trace, descriptor):
+    return [line for line in trace.splitlines() if re.match(rf"^(\d+ +)?write\({descriptor},", line)]
+
+
+def needs_strace(test):
+    return not_under_sanitizers(
+        pytest.mark.skipif(shutil.which("strace") is None, reason="strace is not installed")(test))
+
+
+@needs_strace
+@pytest.mark.parametrize("tool", TOOLS)
+def test_a_pipe_is_written_in_large_blocks(tool, scratch):
+    (scratch / "in.txt").write_bytes(TEXT)
+    args = " ".join(QUIET[tool])
+    result = shell(f"strace -o trace.txt -e trace=write {tool} in.txt /dev/stdout {args} 2>/dev/null | cat > out.txt",
+                   scratch)
+    assert result.returncode == 0
+    blocks = writes_to((scratch / "trace.txt").read_text(), 1)
+    assert len(blocks) <= len(TEXT) // (64 * 1024) + 2, f"{len(blocks)} writes for {len(TEXT)} bytes"
+    assert (scratch / "out.txt").read_bytes() == run(tool, "in.txt", "/dev/stdout", *QUIET[tool], cwd=scratch).stdout
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+@pytest.mark.parametrize("line", [
+    "{tool} - - {args} < in.txt > out.txt",
+    "{tool} - out.txt {args} < in.txt",
+    "{tool} in.txt - {args} > out.txt",
+    "cat in.txt | {tool} - - {args} | cat > out.txt",
+])
+def test_a_dash_is_the_standard_stream(tool, line, scratch):
+    (scratch / "in.txt").write_bytes(TEXT)
+    expected = run(tool, "in.txt", "by-name.txt", *QUIET[tool], cwd=scratch)
+    assert expected.returncode == 0
+    result = shell(line.format(tool=tool, args=" ".join(QUIET[tool])), scratch)
+    assert result.returncode == 0, result.stderr.decode()
+    assert (scratch / "out.txt").read_bytes() == (scratch / "by-name.txt").read_bytes()
+
+
+def test_a_pipeline_of_utf8_text_through_iconv(scratch):
+    prose = "«Тихо», — сказал он.\nИ ветер гнал облака над полями, а старый мельник смотрел на воду.\n"
+    (scratch / "a.txt").write_text(prose * 50, encoding="utf-8")
+    result = shell("iconv -f UTF-8 -t CP866//TRANSLIT a.txt | sed 's/$/\\r/' | zeltu5 - - 30 /y "
+                   "| iconv -f CP866 -t UTF-8", scratch)
+    assert result.returncode == 0, result.stderr.decode()
+    lines = result.stdout.decode("utf-8").split("\r\n")
+    assert lines[0] == "" and all(len(line) <= 30 for line in lines)
+    assert "<<Тихо>>, -- сказал он." in lines, "« » and — are not in code page 866: iconv spells them"
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+def test_help_shows_the_banner_and_the_manual_page(tool, scratch):
+    result = run(tool, "--help", cwd=scratch)
+    assert result.returncode == 0
+    assert result.stderr == b""
+    out = result.stdout.decode("utf-8").split("\n")
+    assert out[0] == FIRST_BANNER_LINE[tool]
+    assert f"Подробно: man {tool}" in out
+    assert any("--unix" in line for line in out)
+    assert list(scratch.iterdir()) == []
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+def test_version_names_the_program_and_the_package_version(tool, scratch):
+    result = run(tool, "--version", "in.txt", "out.txt", cwd=scratch)
+    assert result.returncode == 0
+    assert result.stdout == f"{tool} (zeltu) {VERSION}\n".encode()
+    assert result.stderr == b"" and list(scratch.iterdir()) == []
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+def test_an_unknown_option_is_refused(tool, scratch):
+    (scratch / "in.txt").write_bytes(TEXT)
+    result = run(tool, "-x", "in.txt", "out.txt", *QUIET[tool], cwd=scratch)
+    assert result.returncode == 1
+    assert "Неизвестный ключ -x!" in result.stderr.decode().split("\n")
+    assert sorted(p.name for p in scratch.iterdir()) == ["in.txt"]
+
+
+def test_questions_stay_on_the_terminal_when_standard_error_is_elsewhere(tty_run, scratch):
+    (scratch / "in.txt").write_bytes(crlf(*["строка " * 12] * 10))
+    job = tty_run("zeltu5", ["in.txt", "out.txt"], scratch, shell="exec {tool} 2>log.txt")
+    job.term.wait_text("Введите предельную длину строки:")
+    job.term.send("40\r")
+    job.term.wait_text("(Y/N)")
+    job.term.send("y")
+    assert job.finish() == 0
+    screen = job.term.text()
+    assert "40" in screen, "the typed answer is echoed on the terminal"
+    assert "Перевод файла" not in screen, "the banner stays on standard error"
+    log = (scratch / "log.txt").read_text()
+    assert log.startswith("Перевод файла") and "Введите" not in log
+    assert (scratch / "out.txt").read_bytes().startswith(b"\r\n")
+
+
+@needs_strace
+@pytest.mark.parametrize("tool", TOOLS)
+def test_each_screen_line_is_one_write_ending_with_lf(tool, scratch):
+    result = shell(f"strace -s 100000 -o trace.txt -e trace=write -e signal=none {tool} missing.txt out.txt {' '.join(QUIET[tool])}",
+                   scratch)
+    assert result.returncode == 2
+    screen = result.stderr.decode("utf-8")
+    assert "\r" not in screen
+    lines = screen.split("\n")[:-1]
+    assert lines[-1] == "Файл missing.txt не найден!"
+    writes = writes_to((scratch / "trace.txt").read_text(), 2)
+    assert len(writes) == len(lines), writes
+    assert all(w.split(", ", 1)[1].rsplit('"', 1)[0].endswith("\\n") for w in writes)
+
+
+@pytest.fixture(scope="module")
+def koi8r_locale():
+    """A KOI8-R locale made for the tests in a folder of their own."""
+    folder = tempfile.mkdtemp(prefix="zeltu-locale-")
+    made = subprocess.run(["localedef", "-i", "ru_RU", "-f", "KOI8-R", f"{folder}/ru_RU.KOI8-R"], capture_output=True,
+                          text=True) if shutil.which("localedef") else None
+    if made is None or not os.path.isdir(f"{folder}/ru_RU.KOI8-R"):
+        shutil.rmtree(folder)
+        reason = "localedef is missing" if made is None else made.stderr.strip()[-200:]
+        pytest.skip(f"no KOI8-R locale could be made: {reason}")
+    yield {"LOCPATH": folder, "LC_ALL": "ru_RU.KOI8-R", "LANG": "ru_RU.KOI8-R"}
+    shutil.rmtree(folder)
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+def test_the_screen_is_in_the_locales_character_set(tool, scratch, koi8r_locale):
+    result = run(tool, "missing.txt", "out.txt", *QUIET[tool], cwd=scratch, env=koi8r_locale)
+    lines = result.stderr.split(b"\n")
+    assert lines[0] == FIRST_BANNER_LINE[tool].encode("koi8-r")
+    assert "Файл missing.txt не найден!".encode("koi8-r") in lines
+
+
+def test_a_terminal_of_the_locales_character_set_types_in_it(tty_run, scratch, koi8r_locale):
+    """A Cyrillic letter typed in KOI8-R is never taken for Y or N."""
+    (scratch / "in.txt").write_bytes(crlf("abc"))
+    job = tty_run("zeltu5", ["in.txt", "out.txt", "40"], scratch, env=koi8r_locale)
+    job.term.wait_for(lambda t: b"(Y/N)" in t.raw)
+    job.term.send("н".encode("koi8-r") + b"n")
+    assert job.finish() == 0
+    assert (scratch / "out.txt").read_bytes() == crlf("abc")
+
+
+def test_without_the_locales_letters_the_screen_spells_them(scratch):
+    result = run("zeltu1", "missing.txt", "out.txt", cwd=scratch, env={"LC_ALL": "C", "LANG": "C"})
+    assert result.returncode == 2
+    assert all(byte < 128 for byte in result.stderr), "ASCII only"
+    assert b"missing.txt" in result.stderr
+
+
+@pytest.mark.parametrize("term, cleared", [("xterm", True), ("dumb", False), (None, False)])
+def test_the_screen_is_cleared_only_for_a_terminal_that_can(terminal, scratch, term, cleared):
+    (scratch / "in.txt").write_bytes(b"")
+    env = {"TERM": term} if term else {}
+    command = ["/usr/bin/env"] + ([] if term else ["-u", "TERM"]) + [tool_path("zeltu5"), "in.txt", "out.txt", "1", "n"]
+    t = terminal(command[0], command[1:], scratch, env=env)
+    t.wait_exit()
+    assert (b"\x1b[2J" in t.raw) == cleared

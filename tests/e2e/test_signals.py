@@ -1,0 +1,242 @@
+"""Ends that are no orderly stop: memory and file-size limits, a reader
+that goes away, signals of every kind, the break key while a run waits or
+works. Each ends with its message or its signal, with the terminal's
+settings as they were, and the input unchanged."""
+
+import os
+import signal
+import subprocess
+import threading
+import time
+
+import pytest
+
+from conftest import shell, not_under_sanitizers, QUIET, TOOLS, UTF8, crlf, fifo_end, run, tool_path
+
+TEXT = crlf(*[(" " if i % 9 == 0 else "") + f"Строка {i} " + "слово " * (i % 13) for i in range(40000)])
+
+
+def complete_output(tool, scratch, text, args=None):
+    (scratch / "whole-in.txt").write_bytes(text)
+    result = run(tool, "whole-in.txt", "whole-out.txt", *(args if args is not None else QUIET[tool]), cwd=scratch)
+    assert result.returncode == 0
+    return (scratch / "whole-out.txt").read_bytes()
+
+
+@not_under_sanitizers
+@pytest.mark.parametrize("tool, args", [
+    ("zeltu1", []), ("zeltu2", []), ("zeltu4", ["300"]), ("zeltu5", ["60", "n"]), ("zeltu5", ["0", "/y"]),
+])
+def test_out_of_memory_is_the_stop_with_code_8(tool, args, scratch):
+    """A line of 20 MB cannot be held in 10 MB of address space."""
+    text = b" " + ("абзац " * 3_500_000).encode("cp866") + b"\r\n"
+    (scratch / "in.txt").write_bytes(text)
+    result = shell(f"ulimit -v 10000; exec {tool_path(tool)} in.txt out.txt {' '.join(args)}", scratch)
+    assert result.returncode == 8, result.stderr[-300:]
+    assert result.stdout.startswith(b"Runtime error 008 at ")
+    assert b"terminate called" not in result.stderr
+    assert (scratch / "in.txt").read_bytes() == text
+
+
+@not_under_sanitizers
+@pytest.mark.parametrize("tool", TOOLS)
+def test_no_memory_limit_makes_a_tool_abort(tool, scratch):
+    """From a pipe, under every limit: the run ends orderly or with the stop
+    of code 8, never by an exception that escapes (status 134)."""
+    (scratch / "in.txt").write_bytes(crlf("строка", " абзац " * 50000, "конец"))
+    for limit in range(3000, 12001, 750):
+        result = shell(f"ulimit -v {limit}; cat in.txt | {tool_path(tool)} /dev/stdin out.txt {' '.join(QUIET[tool])}",
+                       scratch)
+        if b"error while loading shared libraries" in result.stderr:
+            continue  # too little even to start the program
+        assert result.returncode in (0, 8), (limit, result.returncode, result.stderr[-200:])
+        assert b"terminate called" not in result.stderr
+        if result.returncode == 8:
+            assert result.stdout.startswith(b"Runtime error 008 at ")
+
+
+@not_under_sanitizers
+def test_out_of_memory_in_a_terminal_restores_it(tty_run, scratch):
+    (scratch / "in.txt").write_bytes(("абзац " * 3_500_000).encode("cp866") + b"\r\n")
+    job = tty_run("zeltu1", ["in.txt", "out.txt"], scratch, shell="ulimit -v 10000; exec {tool}")
+    assert job.finish() == 8
+    assert "Runtime error 008 at " in job.term.text()
+
+
+@not_under_sanitizers
+def test_the_file_size_limit_is_a_full_disk(scratch):
+    whole = complete_output("zeltu1", scratch, TEXT)
+    (scratch / "in.txt").write_bytes(TEXT)
+    result = shell(f"ulimit -f 1000; exec {tool_path('zeltu1')} in.txt out.txt", scratch)
+    assert result.returncode == 101
+    assert result.stdout.startswith(b"Runtime error 101 at ")
+    kept = (scratch / "out.txt").read_bytes()
+    assert 0 < len(kept) < len(whole) and len(kept) % 128 == 0 and whole.startswith(kept)
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+@pytest.mark.parametrize("output", ["/dev/stdout", "-"])
+def test_a_reader_that_goes_away_ends_the_run_by_sigpipe(tool, output, scratch):
+    (scratch / "in.txt").write_bytes(TEXT)
+    job = subprocess.Popen([tool_path(tool), "in.txt", output, *QUIET[tool]], cwd=scratch, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+    assert len(job.stdout.read(10)) == 10
+    job.stdout.close()  # as head -c 10 does
+    screen = job.stderr.read()
+    assert job.wait(timeout=60) == -signal.SIGPIPE
+    assert b"Runtime error" not in screen
+
+
+def test_a_reader_that_goes_away_is_a_failure_when_sigpipe_is_ignored(scratch):
+    (scratch / "in.txt").write_bytes(TEXT)
+    job = subprocess.Popen([tool_path("zeltu1"), "in.txt", "-"], cwd=scratch, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True,
+                           preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+    job.stdout.read(10)
+    job.stdout.close()
+    screen = job.stderr.read()
+    assert job.wait(timeout=60) == 31
+    assert b"Runtime error 031 at " in screen, "the message goes to the screen: standard output is the dead pipe"
+
+
+def test_a_reader_that_goes_away_in_a_terminal_restores_it(tty_run, scratch):
+    (scratch / "in.txt").write_bytes(TEXT)
+    job = tty_run("zeltu1", ["in.txt", "-"], scratch, shell="{tool} 2>/dev/null | head -c 10 >/dev/null")
+    assert job.finish() == 0  # the status of head, the last of the pipeline
+
+
+@pytest.mark.parametrize("signal_number", [signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM, signal.SIGTERM,
+                                           signal.SIGHUP, signal.SIGUSR2, signal.SIGXCPU, signal.SIGRTMIN])
+def test_every_ending_signal_restores_the_terminal_at_a_key_prompt(tty_run, scratch, signal_number):
+    (scratch / "in.txt").write_bytes(crlf("abc"))
+    job = tty_run("zeltu5", ["in.txt", "out.txt", "40"], scratch)
+    job.term.wait_text("(Y/N)")
+    os.kill(job.pid(), signal_number)
+    assert job.finish() == -signal_number  # the settings are compared by finish()
+    assert not (scratch / "out.txt").exists()
+
+
+def test_the_quit_key_during_a_run_restores_the_terminal(tty_run, scratch):
+    os.mkfifo(scratch / "in.fifo")
+    job = tty_run("zeltu1", ["in.fifo", "out.txt"], scratch)
+    job.term.wait_text("└")
+    with fifo_end(scratch / "in.fifo", "wb") as fifo:
+        fifo.write(crlf(" a"))
+        fifo.flush()
+        job.term.pump(0.2)
+        job.term.send("\x1c")  # Ctrl-\
+        assert job.finish() == -signal.SIGQUIT
+
+
+def children_of(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                fields = open(f"/proc/{entry}/stat").read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[1]) == pid:
+                found.append(int(entry))
+    return found
+
+
+def test_stopped_and_continued_at_a_key_prompt_the_key_needs_no_enter(terminal, scratch):
+    """A job of an interactive shell, stopped at its key prompt and brought
+    back with fg, reads its key without Enter again."""
+    (scratch / "in.txt").write_bytes(crlf("abc"))
+    shell = terminal("/bin/bash", ["--norc", "--noprofile", "-i"], scratch)
+    shell.send(f"stty -g > before.stty; {tool_path('zeltu5')} in.txt out.txt 40\r")
+    shell.wait_text("(Y/N)")
+    tools = children_of(shell.child.pid)
+    assert len(tools) == 1
+    os.kill(tools[0], signal.SIGTSTP)
+    shell.wait_for(lambda t: "Stopped" in t.text())
+    shell.send("fg\r")
+    shell.pump(0.5)
+    shell.send("y")  # no Enter
+    shell.wait_for(lambda t: (scratch / "out.txt").exists(), timeout=10)
+    shell.send("stty -g > after.stty; exit\r")
+    shell.wait_exit()
+    assert (scratch / "out.txt").read_bytes() == crlf("", "abc")
+    assert (scratch / "before.stty").read_text() == (scratch / "after.stty").read_text()
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+@pytest.mark.parametrize("writer", ["none", "silent"])
+def test_the_break_key_leaves_a_fifo_that_waits(tty_run, scratch, tool, writer):
+    """The open of a FIFO without a writer, and the read of one whose writer
+    sends nothing, are left at once."""
+    os.mkfifo(scratch / "in.fifo")
+    job = tty_run(tool, ["in.fifo", "out.txt", *QUIET[tool]], scratch)
+    job.term.wait_text("└" if tool != "zeltu5" else "строки)")
+    held = None
+    if writer == "silent":
+        held = os.open(scratch / "in.fifo", os.O_RDWR)  # a writer that never writes
+    job.term.pump(0.3)
+    job.term.send("\x03")
+    try:
+        assert job.finish(timeout=10) == 255
+    finally:
+        if held is not None:
+            os.close(held)
+    assert job.term.text().count("^C") == 1
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+def test_the_break_key_is_acted_on_at_the_next_line(tty_run, scratch, tool):
+    """The tool works on lines fed through a FIFO; the break key ends it
+    before the text ends, and the output holds the full 128-byte blocks of
+    the lines handed over."""
+    first = TEXT[:200000]
+    first = first[:first.rindex(b"\r\n") + 2]
+    fed = complete_output(tool, scratch, first)
+    os.mkfifo(scratch / "in.fifo")
+    job = tty_run(tool, ["in.fifo", "out.txt", *QUIET[tool]], scratch)
+    with fifo_end(scratch / "in.fifo", "wb") as fifo:
+        fifo.write(first)
+        fifo.flush()
+        time.sleep(0.5)  # the tool has read it all and waits for more
+        job.term.send("\x03")
+        assert job.finish(timeout=10) == 255
+    kept = (scratch / "out.txt").read_bytes()
+    # zeltu2 and zeltu4 may hold back the last lines read: they look ahead.
+    assert len(kept) % 128 == 0 and fed.startswith(kept) and len(fed) - len(kept) < 128 + 300
+
+
+def test_the_break_key_leaves_an_output_that_does_not_drain(tty_run, scratch):
+    (scratch / "in.txt").write_bytes(TEXT)
+    os.mkfifo(scratch / "out.fifo")
+    job = tty_run("zeltu1", ["in.txt", "out.fifo"], scratch)
+    held = os.open(scratch / "out.fifo", os.O_RDWR)  # a reader that never reads
+    try:
+        job.term.pump(0.5)
+        job.term.send("\x03")
+        assert job.finish(timeout=10) == 255
+    finally:
+        os.close(held)
+    assert (scratch / "in.txt").read_bytes() == TEXT
+
+
+def test_an_input_cut_short_while_it_is_read_ends_where_it_was_cut(scratch):
+    """The tool reads what the file holds, as cat does; the output is the
+    result of the lines it read, the last one ended."""
+    text = crlf(*["строка текста " * 4] * 200000)  # about 12 MB
+    whole = complete_output("zeltu1", scratch, text)
+    (scratch / "in.txt").write_bytes(text)
+    os.mkfifo(scratch / "out.fifo")
+    tool = subprocess.Popen([tool_path("zeltu1"), "in.txt", "out.fifo"], cwd=scratch, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+    got = []
+    with fifo_end(scratch / "out.fifo", "rb") as fifo:
+        got.append(fifo.read(1000))  # the tool is running
+        os.truncate(scratch / "in.txt", 0)
+        drained = threading.Thread(target=lambda: got.append(fifo.read()))
+        drained.start()
+        assert tool.wait(timeout=60) == 0
+        drained.join()
+    out = b"".join(got)
+    assert 0 < len(out) < len(whole)
+    last = out[:-2].rfind(b"\r\n") + 2
+    assert whole.startswith(out[:last]), "whole lines up to the cut"
+    assert out.endswith(b"\r\n")
