@@ -29,4 +29,23 @@ inline const platform::Byte* findByte(const platform::Byte* from, const platform
   return found != nullptr ? static_cast<const platform::Byte*>(found) : limit;
 }
 
+// The last byte wanted in [from, limit), or nullptr: the break space of a
+// piece, usually within the last block of 16.
+inline const platform::Byte* findLastByte(const platform::Byte* from, const platform::Byte* limit,
+                                          platform::Byte wanted) {
+#if defined(__SSE2__)
+  const __m128i pattern = _mm_set1_epi8(static_cast<char>(wanted));
+  while (limit - from >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(limit - 16));
+    const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern));
+    if (hits != 0) return limit - 16 + (31 - __builtin_clz(static_cast<unsigned>(hits)));
+    limit -= 16;
+  }
+#endif
+  while (limit > from) {
+    if (*--limit == wanted) return limit;
+  }
+  return nullptr;
+}
+
 }  // namespace frame

@@ -65,7 +65,8 @@ class TextReader {
   // writes; reads on as needed. The line it stops at takes the line step.
   void copyRun(TextWriter& output, LineStarts look, KeepLine keep = nullptr);
 
-  // The fast path of a tool whose look is at every line. A run is the longest series of whole lines
+  // The fast path of a tool whose look is at every line, none of whose
+  // lines longer than maxLength bytes it keeps. A run is the longest series of whole lines
   // from the current position on, within the buffer, that keep(line)
   // accepts and whose line ends are exactly those the writer writes (CR LF,
   // or LF without a CR). The run is consumed; its bytes, line ends
@@ -76,7 +77,7 @@ class TextReader {
     std::uint64_t lines = 0;
   };
   template <class Keep>
-  Run takeRun(Keep keep);
+  Run takeRun(std::size_t maxLength, Keep keep);
 
  private:
   static constexpr Byte carriageReturn = 13;
@@ -123,7 +124,7 @@ class TextReader {
 };
 
 template <class Keep>
-TextReader::Run TextReader::takeRun(Keep keep) {
+TextReader::Run TextReader::takeRun(std::size_t maxLength, Keep keep) {
   if (statusPending() || !file_.isOpen()) return {};
   actOnBreak();
   for (;;) {
@@ -132,7 +133,11 @@ TextReader::Run TextReader::takeRun(Keep keep) {
     std::uint64_t lines = 0;
     bool wholeLinesUsedUp = false;  // the line at hand does not end within the buffer
     for (;;) {
-      const std::size_t lineEnd = nextLineEnd(at);
+      // A line end is looked for no further than a kept line could reach.
+      const std::size_t lookedAt = end_ - at > maxLength + 2 ? at + maxLength + 2 : end_;
+      const std::size_t lineEnd =
+          static_cast<std::size_t>(findByte(buffer_ + at, buffer_ + lookedAt, lineEndByte()) - buffer_);
+      if (lineEnd == lookedAt && lookedAt < end_) break;  // longer than any line kept
       if (lineEnd == end_ || (ends_ == LineEnds::dos && lineEnd + 1 == end_)) {
         wholeLinesUsedUp = true;  // a CR's LF may come with the next read
         break;

@@ -12,10 +12,36 @@ namespace frame::utf8 {
 using platform::Byte;
 
 // The length of the character that starts at from (before end): 1 to 4.
-std::size_t characterLength(const Byte* from, const Byte* end);
+inline std::size_t characterLength(const Byte* from, const Byte* end) {
+  const auto inRange = [end](const Byte* at, Byte low, Byte high) { return at < end && *at >= low && *at <= high; };
+  const Byte lead = *from;
+  if (lead < 0xC2) return 1;  // ASCII, a stray continuation byte, C0 or C1
+  if (lead < 0xE0) return inRange(from + 1, 0x80, 0xBF) ? 2 : 1;
+  if (lead < 0xF0) {
+    const Byte low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    return inRange(from + 1, low, high) && inRange(from + 2, 0x80, 0xBF) ? 3 : 1;
+  }
+  if (lead < 0xF5) {
+    const Byte low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    return inRange(from + 1, low, high) && inRange(from + 2, 0x80, 0xBF) && inRange(from + 3, 0x80, 0xBF) ? 4 : 1;
+  }
+  return 1;
+}
 
 // The end of the first count characters from from on; end when there are
 // fewer.
 const Byte* afterCharacters(const Byte* from, const Byte* end, std::size_t count);
+
+// The walk for a caller that walks often: the best one for this processor,
+// asked once.
+using Walk = const Byte* (*)(const Byte* from, const Byte* end, std::size_t count);
+Walk bestWalk();
+
+// The same walk for each set of instructions; afterCharacters calls the
+// best one.
+const Byte* afterCharactersBaseline(const Byte* from, const Byte* end, std::size_t count);
+#if defined(ZELTU_HAVE_AVX2_SCAN)
+const Byte* afterCharactersAvx2(const Byte* from, const Byte* end, std::size_t count);
+#endif
 
 }  // namespace frame::utf8

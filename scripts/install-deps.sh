@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a step needs, when they are missing and
 # this runs as root; otherwise only says what is missing.
-#   install-deps.sh build|test
+#   install-deps.sh build|test|bench
 set -euo pipefail
 
 build=(cmake g++ make libc6-dev)
 test=(libgtest-dev python3-pytest python3-pexpect python3-pyte clang libclang-rt-14-dev
-      man-db groff-base dpkg-dev file util-linux procps time)
+      man-db groff-base dpkg-dev file util-linux mount procps time strace locales lintian devscripts)
+bench=(hyperfine time python3)
 
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;
   test) wanted=("${build[@]}" "${test[@]}") ;;
-  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+  bench) wanted=("${build[@]}" "${bench[@]}") ;;
+  *) echo "usage: $0 build|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()

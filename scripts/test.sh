@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and end-to-end tests in
 # the optimised and in the sanitizer build, a short fuzzing run, the manual
-# pages and the Debian package.
+# pages and the Debian package. Apart from the packages its first step
+# installs, it leaves the machine as it found it: nothing is installed on
+# the host, and file systems are mounted only in private mount namespaces;
+# it checks both at its end.
+#   FUZZ_SECONDS=N   seconds of fuzzing for each target (default 12; 0: none)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh test
 jobs=$(nproc)
+record_host() { dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort; findmnt -rn -o TARGET,SOURCE,FSTYPE | sort; }
+host_before=$(record_host)
 
 for preset in release sanitize; do
   echo "== $preset build and tests"
@@ -15,11 +21,23 @@ for preset in release sanitize; do
   ctest --preset "$preset" -j"$jobs"
 done
 
-echo "== fuzzing, a short run of every target"
-bash fuzz/run.sh --seconds "${FUZZ_SECONDS:-12}"
+if [ "${FUZZ_SECONDS:-12}" -gt 0 ]; then
+  echo "== fuzzing, a short run of every target"
+  bash fuzz/run.sh --seconds "${FUZZ_SECONDS:-12}"
+else
+  echo "== fuzzing skipped (FUZZ_SECONDS=0)"
+fi
 
 echo "== manual pages"
 bash scripts/check-man-pages.sh
 
 echo "== Debian package"
 bash scripts/check-package.sh
+
+echo "== the host as it was"
+if [ "$(record_host)" != "$host_before" ]; then
+  echo "FAIL the installed packages or the mount table changed during the tests:"
+  diff <(echo "$host_before") <(record_host) || true
+  exit 1
+fi
+echo "ok   installed packages and mount table unchanged"

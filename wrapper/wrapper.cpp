@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "frame/byte_scan.h"
 #include "frame/numbers.h"
 #include "frame/tool_frame.h"
 #include "frame/utf8.h"
@@ -36,14 +37,6 @@ bool optionTurnsOn(ByteView option) {
   return option.size() >= 2 && (option[0] == '-' || option[0] == '/') && frame::upperCase(option[1]) == 'Y';
 }
 
-// The last space in [from, limit), or nullptr.
-const Byte* lastSpace(const Byte* from, const Byte* limit) {
-  while (limit > from) {
-    if (*--limit == ' ') return limit;
-  }
-  return nullptr;
-}
-
 class ParagraphWrapper final : public frame::Tool {
  public:
   const char* name() const override { return "zeltu5"; }
@@ -55,6 +48,7 @@ class ParagraphWrapper final : public frame::Tool {
     insertEmptyLine_ = obtainEmptyLineOption(frame);
     linesRead_ = 0;
     utf8_ = frame.unixText();
+    walk_ = frame::utf8::bestWalk();
   }
 
   void lineStep(frame::ToolFrame& frame, frame::TextLine& line, frame::TextReader&,
@@ -76,7 +70,9 @@ class ParagraphWrapper final : public frame::Tool {
   // they stand.
   bool copiesUnchangedLines() const override { return !insertEmptyLine_; }
   void copyUnchangedLines(frame::ToolFrame& frame, frame::TextReader& input, frame::TextWriter& output) override {
-    const frame::TextReader::Run run = input.takeRun([this](ByteView line) { return fits(line); });
+    // A character of UTF-8 is at most four bytes long.
+    const std::size_t longestFitting = utf8_ ? 4u * maxLength_ : maxLength_;
+    const frame::TextReader::Run run = input.takeRun(longestFitting, [this](ByteView line) { return fits(line); });
     frame::checkIo();
     countLines(frame, run.lines);
     output.writeRun(run.bytes);
@@ -116,10 +112,11 @@ class ParagraphWrapper final : public frame::Tool {
     linesRead_ += lines;
   }
 
-  // Where the first n characters of the text from on end.
+  // Where the first n characters of the text from on end. A text of at
+  // most n bytes has at most n characters.
   const Byte* afterMaxLength(const Byte* from, const Byte* end) const {
-    if (utf8_) return frame::utf8::afterCharacters(from, end, maxLength_);
-    return from + std::min<std::size_t>(maxLength_, static_cast<std::size_t>(end - from));
+    if (static_cast<std::size_t>(end - from) <= maxLength_) return end;
+    return utf8_ ? walk_(from, end, maxLength_) : from + maxLength_;
   }
 
   // A line of at most n characters is written unchanged.
@@ -139,7 +136,7 @@ class ParagraphWrapper final : public frame::Tool {
     for (;;) {
       const Byte* const limit = afterMaxLength(rest, end);
       if (limit == end) break;
-      const Byte* breakSpace = lastSpace(rest, limit);
+      const Byte* breakSpace = frame::findLastByte(rest, limit, ' ');
       if (breakSpace == nullptr)
         breakSpace = static_cast<const Byte*>(std::memchr(limit, ' ', static_cast<std::size_t>(end - limit)));
       if (breakSpace == nullptr) break;
@@ -155,6 +152,7 @@ class ParagraphWrapper final : public frame::Tool {
   bool insertEmptyLine_ = false;
   std::uint64_t linesRead_ = 0;
   bool utf8_ = false;
+  frame::utf8::Walk walk_ = frame::utf8::afterCharactersBaseline;
 };
 
 }  // namespace

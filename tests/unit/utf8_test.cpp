@@ -53,14 +53,14 @@ const Byte* byCharacters(const Byte* from, const Byte* end, std::size_t count) {
   return from;
 }
 
-TEST(Utf8, TheFastWalkCountsAsTheReference) {
+TEST(Utf8, TheFastWalksCountAsTheReference) {
   // Texts of every kind of byte, mostly the ones Russian prose has.
   const std::vector<std::string> pieces = {"a", " ", "д", "ё", "—", "«", "😀", "\x80", "\xd0", "\xe2\x80", "\xe0\x80\x80",
                                            "\xed\xa0\x80", "\xf5", "\xc1\xbf", "│", "№"};
   std::mt19937 random(866);
   for (int round = 0; round < 20000; ++round) {
     std::string text;
-    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 200)(random);
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 300)(random);
     const int plainShare = std::uniform_int_distribution<int>(50, 100)(random);
     while (text.size() < length) {
       const int p = std::uniform_int_distribution<int>(0, 99)(random);
@@ -69,8 +69,16 @@ TEST(Utf8, TheFastWalkCountsAsTheReference) {
     const auto* from = reinterpret_cast<const Byte*>(text.data());
     const Byte* const end = from + text.size();
     const std::size_t count = std::uniform_int_distribution<std::size_t>(0, 130)(random);
-    ASSERT_EQ(frame::utf8::afterCharacters(from, end, count) - from, byCharacters(from, end, count) - from)
+    const auto expected = byCharacters(from, end, count) - from;
+    ASSERT_EQ(frame::utf8::afterCharactersBaseline(from, end, count) - from, expected)
         << "round " << round << ", count " << count;
+#if defined(ZELTU_HAVE_AVX2_SCAN)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+      ASSERT_EQ(frame::utf8::afterCharactersAvx2(from, end, count) - from, expected)
+          << "AVX2, round " << round << ", count " << count;
+    }
+#endif
+    ASSERT_EQ(frame::utf8::afterCharacters(from, end, count) - from, expected);
   }
 }
 
