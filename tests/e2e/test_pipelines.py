@@ -102,9 +102,10 @@ def test_an_unknown_option_is_refused(tool, scratch):
     assert sorted(p.name for p in scratch.iterdir()) == ["in.txt"]
 
 
-def test_questions_stay_on_the_terminal_when_standard_error_is_elsewhere(tty_run, scratch):
+@pytest.mark.parametrize("messages", ["2>log.txt", "2>/dev/null"])
+def test_questions_stay_on_the_terminal_when_standard_error_is_elsewhere(tty_run, scratch, messages):
     (scratch / "in.txt").write_bytes(crlf(*["строка " * 12] * 10))
-    job = tty_run("zeltu5", ["in.txt", "out.txt"], scratch, shell="exec {tool} 2>log.txt")
+    job = tty_run("zeltu5", ["in.txt", "out.txt"], scratch, shell="exec {tool} " + messages)
     job.term.wait_text("Введите предельную длину строки:")
     job.term.send("40\r")
     job.term.wait_text("(Y/N)")
@@ -113,8 +114,9 @@ def test_questions_stay_on_the_terminal_when_standard_error_is_elsewhere(tty_run
     screen = job.term.text()
     assert "40" in screen, "the typed answer is echoed on the terminal"
     assert "Перевод файла" not in screen, "the banner stays on standard error"
-    log = (scratch / "log.txt").read_text()
-    assert log.startswith("Перевод файла") and "Введите" not in log
+    if messages == "2>log.txt":
+        log = (scratch / "log.txt").read_text()
+        assert log.startswith("Перевод файла") and "Введите" not in log
     assert (scratch / "out.txt").read_bytes().startswith(b"\r\n")
 
 

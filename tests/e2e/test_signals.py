@@ -85,6 +85,7 @@ def test_a_reader_that_goes_away_ends_the_run_by_sigpipe(tool, output, scratch):
     screen = job.stderr.read()
     assert job.wait(timeout=60) == -signal.SIGPIPE
     assert b"Runtime error" not in screen
+    assert (scratch / "in.txt").read_bytes() == TEXT
 
 
 def test_a_reader_that_goes_away_is_a_failure_when_sigpipe_is_ignored(scratch):
@@ -97,6 +98,7 @@ def test_a_reader_that_goes_away_is_a_failure_when_sigpipe_is_ignored(scratch):
     screen = job.stderr.read()
     assert job.wait(timeout=60) == 31
     assert b"Runtime error 031 at " in screen, "the message goes to the screen: standard output is the dead pipe"
+    assert (scratch / "in.txt").read_bytes() == TEXT
 
 
 def test_a_reader_that_goes_away_in_a_terminal_restores_it(tty_run, scratch):
@@ -200,6 +202,7 @@ def test_the_break_key_is_acted_on_at_the_next_line(tty_run, scratch, tool):
         job.term.send("\x03")
         assert job.finish(timeout=10) == 255
     kept = (scratch / "out.txt").read_bytes()
+    assert (scratch / "whole-in.txt").read_bytes() == first
     # zeltu2 and zeltu4 may hold back the last lines read: they look ahead.
     assert len(kept) % 128 == 0 and fed.startswith(kept) and len(fed) - len(kept) < 128 + 300
 
