@@ -3,12 +3,13 @@
 // everything here has internal linkage, so each file keeps its own
 // instructions.
 //
-// Blocks provides width (16 or 32), a Mask type of at least width bits, a
+// Blocks provides width (16 to 64), a Mask type of at least width bits, a
 // Vector type, load(p), below(bytes, limit) and equal(bytes, value), the
 // masks of the bytes below a signed limit or equal to a value, high(bytes),
 // the mask of the bytes from 80 up, and count(mask), its bits set.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 
 #include "frame/utf8.h"
@@ -61,11 +62,22 @@ const Byte* startRunningOnInto(const Byte* block) {
   return block;
 }
 
-// The position of the n-th set bit of mask (n from 1).
+// The position of the n-th set bit of mask (n from 1; mask has n bits
+// set at least): halves are passed over by their counts down to a nibble,
+// whose bits are then cleared one by one.
 template <class Blocks>
 int nthBit(typename Blocks::Mask mask, std::size_t n) {
-  while (--n > 0) mask &= static_cast<typename Blocks::Mask>(mask - 1);
-  return __builtin_ctz(mask);
+  using Mask = typename Blocks::Mask;
+  int position = 0;
+  for (int half = Blocks::width / 2; half >= 4; half /= 2) {
+    const auto inLowHalf = static_cast<std::size_t>(Blocks::count(static_cast<Mask>(mask & ((Mask{1} << half) - 1))));
+    const bool pass = n > inLowHalf;
+    n -= pass ? inLowHalf : 0;
+    mask = static_cast<Mask>(pass ? mask >> half : mask);
+    position += pass ? half : 0;
+  }
+  while (--n > 0) mask &= static_cast<Mask>(mask - 1);
+  return position + std::countr_zero(mask);
 }
 
 template <class Blocks>

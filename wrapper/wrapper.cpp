@@ -58,11 +58,6 @@ class ParagraphWrapper final : public frame::Tool {
       output.writeLine({});
       frame::checkIo();
     }
-    if (fits(line)) {
-      output.writeLine(line);
-      frame::checkIo();
-      return;
-    }
     wrapParagraph(line, output);
   }
 
@@ -125,11 +120,11 @@ class ParagraphWrapper final : public frame::Tool {
                                                       line.data() + line.size());
   }
 
-  // Writes the line, longer than n, as pieces cut at spaces. The break
-  // space is the last space among the first n characters of what remains;
-  // it is written nowhere. Where there is none, the piece runs to the first
-  // space after them; where no space is left at all, the rest is the
-  // paragraph's last line.
+  // Writes the line as pieces cut at spaces; a line of at most n
+  // characters is one piece, unchanged. The break space is the last space
+  // among the first n characters of what remains; it is written nowhere.
+  // Where there is none, the piece runs to the first space after them;
+  // where no space is left at all, the rest is the paragraph's last line.
   void wrapParagraph(const frame::TextLine& line, frame::TextWriter& output) const {
     const Byte* rest = line.data();
     const Byte* const end = rest + line.length();
