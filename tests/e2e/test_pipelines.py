@@ -28,6 +28,15 @@ def writes_to(trace, descriptor):
     return [line for line in trace.splitlines() if re.match(rf"^(\d+ +)?write\({descriptor},", line)]
 
 
+def output_writes(trace, output):
+    """The writes of a trace that went to the output named on the command line."""
+    if output == "-":
+        return writes_to(trace, 1)
+    opened = re.search(rf'openat\([^,]+, "{re.escape(output)}", [^)]*\) = (\d+)', trace)
+    assert opened, f"no open of {output} in the trace"
+    return writes_to(trace, int(opened.group(1)))
+
+
 def needs_strace(test):
     return not_under_sanitizers(
         pytest.mark.skipif(shutil.which("strace") is None, reason="strace is not installed")(test))
@@ -35,14 +44,15 @@ def needs_strace(test):
 
 @needs_strace
 @pytest.mark.parametrize("tool", TOOLS)
-def test_a_pipe_is_written_in_large_blocks(tool, scratch):
+@pytest.mark.parametrize("output", ["/dev/stdout", "-"])
+def test_a_pipe_is_written_in_large_blocks(tool, output, scratch):
     (scratch / "in.txt").write_bytes(TEXT)
     args = " ".join(QUIET[tool])
-    result = shell(f"strace -o trace.txt -e trace=write {tool} in.txt /dev/stdout {args} 2>/dev/null | cat > out.txt",
+    result = shell(f"strace -o trace.txt -e trace=write,openat {tool} in.txt {output} {args} 2>/dev/null | cat > out.txt",
                    scratch)
     assert result.returncode == 0
-    blocks = writes_to((scratch / "trace.txt").read_text(), 1)
-    assert len(blocks) <= len(TEXT) // (64 * 1024) + 2, f"{len(blocks)} writes for {len(TEXT)} bytes"
+    blocks = output_writes((scratch / "trace.txt").read_text(), output)
+    assert 0 < len(blocks) <= len(TEXT) // (64 * 1024) + 2, f"{len(blocks)} writes for {len(TEXT)} bytes"
     assert (scratch / "out.txt").read_bytes() == run(tool, "in.txt", "/dev/stdout", *QUIET[tool], cwd=scratch).stdout
 
 
