@@ -19,6 +19,15 @@ for preset in release sanitize; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs" >/dev/null
   ctest --preset "$preset" -j"$jobs"
+  # ctest logs the output of the tests that passed too: the skipped cases
+  # are named from there, with pytest's reasons.
+  skipped=$(grep -h '^SKIPPED' "build/$preset/Testing/Temporary/LastTest.log" | sed 's|\.\./\.\./\.\./tests/|tests/|' || true)
+  if [ -n "$skipped" ]; then
+    echo "end-to-end cases skipped in the $preset build:"
+    echo "$skipped" | sed 's/^/  /'
+  else
+    echo "no end-to-end case skipped in the $preset build"
+  fi
 done
 
 if [ "${FUZZ_SECONDS:-12}" -gt 0 ]; then
