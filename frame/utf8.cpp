@@ -34,6 +34,21 @@ struct Sse2Blocks {
   }
   static Mask high(Vector bytes) { return static_cast<Mask>(_mm_movemask_epi8(bytes)); }
   static int count(Mask mask) { return bitCounts[mask & 0xFF] + bitCounts[mask >> 8]; }
+
+  using Leads = __m128i;
+  static bool quickBlock(const Byte* p, Leads& leads, Mask& continuation) {
+    const Vector bytes = load(p);
+    const Vector follows = _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64));
+    const Vector lead = _mm_andnot_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-62)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)));
+    // Each byte's byte before, as a lead or not.
+    const Vector afterLead = _mm_or_si128(_mm_slli_si128(lead, 1), _mm_srli_si128(leads, 15));
+    // A continuation exactly after each lead, and no other high byte.
+    const Vector wrong = _mm_or_si128(_mm_xor_si128(follows, afterLead), _mm_andnot_si128(_mm_or_si128(follows, lead), bytes));
+    if (_mm_movemask_epi8(wrong) != 0) return false;
+    leads = lead;
+    continuation = static_cast<Mask>(_mm_movemask_epi8(follows));
+    return true;
+  }
 };
 
 #endif
@@ -48,16 +63,46 @@ const Byte* afterCharactersBaseline(const Byte* from, const Byte* end, std::size
 #endif
 }
 
-Walk bestWalk() {
-#if defined(ZELTU_HAVE_AVX2_SCAN)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return afterCharactersAvx2;
+// Without vectors no text is taken as plain: the exact walk counts it.
+bool isPlainBaseline([[maybe_unused]] const Byte* from, [[maybe_unused]] const Byte* end) {
+#if defined(__SSE2__)
+  return plainBlocks<Sse2Blocks>(from, end);
+#else
+  return false;
 #endif
-  return afterCharactersBaseline;
 }
 
+const Byte* afterPlainCharactersBaseline(const Byte* from, const Byte* end, std::size_t count) {
+#if defined(__SSE2__)
+  return afterPlainBlocks<Sse2Blocks>(from, end, count);
+#else
+  return byCharacters(from, end, count);
+#endif
+}
+
+Walks bestWalks() {
+#if defined(ZELTU_HAVE_AVX2_SCAN)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+    return {afterCharactersAvx2, isPlainAvx2, afterPlainCharactersAvx2};
+#endif
+  return {afterCharactersBaseline, isPlainBaseline, afterPlainCharactersBaseline};
+}
+
+namespace {
+const Walks& best() {
+  static const Walks walks = bestWalks();
+  return walks;
+}
+}  // namespace
+
 const Byte* afterCharacters(const Byte* from, const Byte* end, std::size_t count) {
-  static const Walk best = bestWalk();
-  return best(from, end, count);
+  return best().afterCharacters(from, end, count);
+}
+
+bool isPlain(const Byte* from, const Byte* end) { return best().isPlain(from, end); }
+
+const Byte* afterPlainCharacters(const Byte* from, const Byte* end, std::size_t count) {
+  return best().afterPlainCharacters(from, end, count);
 }
 
 }  // namespace frame::utf8

@@ -32,16 +32,32 @@ inline std::size_t characterLength(const Byte* from, const Byte* end) {
 // fewer.
 const Byte* afterCharacters(const Byte* from, const Byte* end, std::size_t count);
 
-// The walk for a caller that walks often: the best one for this processor,
-// asked once.
-using Walk = const Byte* (*)(const Byte* from, const Byte* end, std::size_t count);
-Walk bestWalk();
+// A plain text holds only bytes below 80 and two-byte characters, a lead
+// C2 to DF followed by its continuation: most Russian prose. There the
+// characters are the bytes that are no continuation, counted faster.
+bool isPlain(const Byte* from, const Byte* end);
+// The end of the first count characters of a plain text; end when there
+// are fewer.
+const Byte* afterPlainCharacters(const Byte* from, const Byte* end, std::size_t count);
 
-// The same walk for each set of instructions; afterCharacters calls the
-// best one.
+// The walks for a caller that walks often: the best ones for this
+// processor, asked once.
+using Walk = const Byte* (*)(const Byte* from, const Byte* end, std::size_t count);
+struct Walks {
+  Walk afterCharacters;
+  bool (*isPlain)(const Byte* from, const Byte* end);
+  Walk afterPlainCharacters;
+};
+Walks bestWalks();
+
+// The same walks for each set of instructions.
 const Byte* afterCharactersBaseline(const Byte* from, const Byte* end, std::size_t count);
+bool isPlainBaseline(const Byte* from, const Byte* end);
+const Byte* afterPlainCharactersBaseline(const Byte* from, const Byte* end, std::size_t count);
 #if defined(ZELTU_HAVE_AVX2_SCAN)
 const Byte* afterCharactersAvx2(const Byte* from, const Byte* end, std::size_t count);
+bool isPlainAvx2(const Byte* from, const Byte* end);
+const Byte* afterPlainCharactersAvx2(const Byte* from, const Byte* end, std::size_t count);
 #endif
 
 }  // namespace frame::utf8

@@ -34,7 +34,30 @@ struct Avx2Blocks {
   static Mask high(Vector bytes) { return join(bytes.low, bytes.high); }
   static int count(Mask mask) { return std::popcount(mask); }
 
+  using Leads = __m256i;  // of the last 32 bytes
+  static bool quickBlock(const Byte* p, Leads& leads, Mask& continuation) {
+    const Vector bytes = load(p);
+    const __m256i followsLow = below(bytes.low, -64), followsHigh = below(bytes.high, -64);
+    const __m256i leadLow = twoByteLeads(bytes.low), leadHigh = twoByteLeads(bytes.high);
+    // A continuation exactly after each lead, and no other high byte.
+    const __m256i wrongLow = _mm256_or_si256(_mm256_xor_si256(followsLow, oneByteOn(leadLow, leads)),
+                                             _mm256_andnot_si256(_mm256_or_si256(followsLow, leadLow), bytes.low));
+    const __m256i wrongHigh = _mm256_or_si256(_mm256_xor_si256(followsHigh, oneByteOn(leadHigh, leadLow)),
+                                              _mm256_andnot_si256(_mm256_or_si256(followsHigh, leadHigh), bytes.high));
+    if (!_mm256_testz_si256(_mm256_or_si256(wrongLow, wrongHigh), _mm256_set1_epi8(-128))) return false;
+    leads = leadHigh;
+    continuation = join(followsLow, followsHigh);
+    return true;
+  }
+
  private:
+  static __m256i below(__m256i bytes, int limit) { return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(limit)), bytes); }
+  static __m256i twoByteLeads(__m256i bytes) { return _mm256_andnot_si256(below(bytes, -62), below(bytes, -32)); }
+  // Each byte's byte before: the bytes moved on by one, the last of before
+  // coming in first.
+  static __m256i oneByteOn(__m256i bytes, __m256i before) {
+    return _mm256_alignr_epi8(bytes, _mm256_permute2x128_si256(before, bytes, 0x21), 15);
+  }
   // The top bits of the bytes of both halves.
   static Mask join(__m256i low, __m256i high) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
@@ -46,6 +69,12 @@ struct Avx2Blocks {
 
 const Byte* afterCharactersAvx2(const Byte* from, const Byte* end, std::size_t count) {
   return walkBlocks<Avx2Blocks>(from, end, count);
+}
+
+bool isPlainAvx2(const Byte* from, const Byte* end) { return plainBlocks<Avx2Blocks>(from, end); }
+
+const Byte* afterPlainCharactersAvx2(const Byte* from, const Byte* end, std::size_t count) {
+  return afterPlainBlocks<Avx2Blocks>(from, end, count);
 }
 
 }  // namespace frame::utf8

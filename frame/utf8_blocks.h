@@ -6,11 +6,18 @@
 // Blocks provides width (16 to 64), a Mask type of at least width bits, a
 // Vector type, load(p), below(bytes, limit) and equal(bytes, value), the
 // masks of the bytes below a signed limit or equal to a value, high(bytes),
-// the mask of the bytes from 80 up, and count(mask), its bits set.
+// the mask of the bytes from 80 up, count(mask), its bits set, and
+// quickBlock(p, leads, continuation): whether the block at p holds only
+// one-byte characters and two-byte ones (a lead C2 to DF, then its
+// continuation 80 to BF), with the mask of its continuations; leads
+// carries the leads of the quick block before (Leads{} for none) on.
 #pragma once
 
-#include <bit>
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "frame/utf8.h"
 
@@ -28,13 +35,6 @@ struct BlockKinds {
 };
 
 // Signed compares: 80 is -128, BF is -65, C2 is -62, DF is -33, EF is -17.
-template <class Blocks>
-BlockKinds<typename Blocks::Mask> quickKindsOf(const Byte* p) {
-  const auto bytes = Blocks::load(p);
-  return {Blocks::below(bytes, -64), Blocks::below(bytes, -32) & ~Blocks::below(bytes, -62), 0, 0,
-          Blocks::high(bytes)};
-}
-
 template <class Blocks>
 BlockKinds<typename Blocks::Mask> kindsOf(const Byte* p) {
   const auto bytes = Blocks::load(p);
@@ -62,22 +62,30 @@ const Byte* startRunningOnInto(const Byte* block) {
   return block;
 }
 
+// Where the n-th set bit of a byte stands (n from 1), for every byte.
+constexpr auto bitPositions = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> positions{};
+  for (unsigned byte = 0; byte < 256; ++byte)
+    for (unsigned bit = 0, n = 0; bit < 8; ++bit)
+      if (byte >> bit & 1) positions[byte][n++] = static_cast<std::uint8_t>(bit);
+  return positions;
+}();
+
 // The position of the n-th set bit of mask (n from 1; mask has n bits
-// set at least): halves are passed over by their counts down to a nibble,
-// whose bits are then cleared one by one.
+// set at least): halves are passed over by their counts down to a byte,
+// and the byte's bit is looked up.
 template <class Blocks>
 int nthBit(typename Blocks::Mask mask, std::size_t n) {
   using Mask = typename Blocks::Mask;
   int position = 0;
-  for (int half = Blocks::width / 2; half >= 4; half /= 2) {
+  for (int half = Blocks::width / 2; half >= 8; half /= 2) {
     const auto inLowHalf = static_cast<std::size_t>(Blocks::count(static_cast<Mask>(mask & ((Mask{1} << half) - 1))));
     const bool pass = n > inLowHalf;
     n -= pass ? inLowHalf : 0;
     mask = static_cast<Mask>(pass ? mask >> half : mask);
     position += pass ? half : 0;
   }
-  while (--n > 0) mask &= static_cast<Mask>(mask - 1);
-  return position + std::countr_zero(mask);
+  return position + bitPositions[mask & 0xFF][n - 1];
 }
 
 template <class Blocks>
@@ -89,14 +97,6 @@ const Byte* walkBlocks(const Byte* from, const Byte* end, std::size_t count) {
     const Byte* const last = block + nthBit<Blocks>(static_cast<Mask>(~continuation & all), count);
     return last + characterLength(last, end);
   };
-  // In a quick block a character is a two-byte lead with its continuation,
-  // or one byte; only a lead as the block's last byte has its second byte
-  // unchecked.
-  const auto endOfQuickCharacter = [&](const Byte* block, const BlockKinds<Mask>& kinds) {
-    const int position = nthBit<Blocks>(static_cast<Mask>(~kinds.continuation & all), count);
-    if (position == width - 1) return block + position + characterLength(block + position, end);
-    return block + position + 1 + ((kinds.lead2 >> position) & 1);
-  };
   // Blocks are counted by their bytes that are no continuation; a
   // character may run on into the next block. A block of anything but one-,
   // two- and three-byte characters goes through the exact decoder.
@@ -104,17 +104,16 @@ const Byte* walkBlocks(const Byte* from, const Byte* end, std::size_t count) {
     const Byte* block = from;
     // Quick blocks, most of Russian prose: one- and two-byte characters,
     // each lead followed by its continuation.
-    Mask carry = 0;  // the block before ended with a two-byte lead
+    typename Blocks::Leads quickLeads{};  // none ends the block before
     for (; end - block >= width; block += width) {
-      const BlockKinds<Mask> kinds = quickKindsOf<Blocks>(block);
-      if ((kinds.continuation | kinds.lead2) != kinds.high ||
-          kinds.continuation != static_cast<Mask>(((kinds.lead2 << 1) | carry) & all))
-        break;
-      const auto inBlock = static_cast<std::size_t>(width - Blocks::count(kinds.continuation));
-      if (inBlock >= count) return endOfQuickCharacter(block, kinds);
+      Mask continuation;
+      if (!Blocks::quickBlock(block, quickLeads, continuation)) break;
+      const auto inBlock = static_cast<std::size_t>(width - Blocks::count(continuation));
+      if (inBlock >= count) return endOfCharacter(block, continuation);
       count -= inBlock;
-      carry = static_cast<Mask>(kinds.lead2 >> (width - 1));
     }
+    // The quick block before ended with a two-byte lead.
+    const Mask carry = block != from && block[-1] >= 0xC2 && block[-1] <= 0xDF;
     if (end - block >= width) {
       // Three-byte characters too; or, failing that, the exact decoder.
       const BlockKinds<Mask> kinds = kindsOf<Blocks>(block);
@@ -144,6 +143,52 @@ const Byte* walkBlocks(const Byte* from, const Byte* end, std::size_t count) {
     }
   }
   return byCharacters(from, end, count);
+}
+
+// Whether the text is plain (see utf8.h). The bytes after the last whole
+// block are looked at in a copy filled up with zeros, which are plain and
+// show a lead at the end without its continuation.
+template <class Blocks>
+bool plainBlocks(const Byte* from, const Byte* end) {
+  typename Blocks::Leads leads{};
+  typename Blocks::Mask continuation;
+  for (; end - from >= Blocks::width; from += Blocks::width)
+    if (!Blocks::quickBlock(from, leads, continuation)) return false;
+  Byte padded[Blocks::width] = {};
+  std::memcpy(padded, from, static_cast<std::size_t>(end - from));
+  return Blocks::quickBlock(padded, leads, continuation);
+}
+
+template <class Blocks>
+typename Blocks::Mask plainStartsIn(const Byte* block) {
+  using Mask = typename Blocks::Mask;
+  constexpr Mask all = static_cast<Mask>(~Mask{0} >> (8 * sizeof(Mask) - Blocks::width));
+  return static_cast<Mask>(~Blocks::below(Blocks::load(block), -64) & all);
+}
+
+// The plain walk over the bytes after the last whole block: they are
+// counted in a copy filled up with zeros, each a character of its own.
+template <class Blocks>
+[[gnu::noinline]] const Byte* afterPlainTail(const Byte* from, const Byte* end, std::size_t count) {
+  Byte padded[Blocks::width] = {};
+  const auto left = static_cast<std::size_t>(end - from);
+  std::memcpy(padded, from, left);
+  const auto starts = plainStartsIn<Blocks>(padded);
+  if (static_cast<std::size_t>(Blocks::count(starts)) <= count) return end;
+  return from + std::min(static_cast<std::size_t>(nthBit<Blocks>(starts, count + 1)), left);
+}
+
+// The end of the first count characters of a plain text: the start of the
+// character after them, or end.
+template <class Blocks>
+const Byte* afterPlainBlocks(const Byte* from, const Byte* end, std::size_t count) {
+  for (; end - from >= Blocks::width; from += Blocks::width) {
+    const auto starts = plainStartsIn<Blocks>(from);
+    const auto inBlock = static_cast<std::size_t>(Blocks::count(starts));
+    if (inBlock > count) return from + nthBit<Blocks>(starts, count + 1);
+    count -= inBlock;
+  }
+  return from == end ? end : afterPlainTail<Blocks>(from, end, count);
 }
 
 }  // namespace

@@ -48,7 +48,6 @@ class ParagraphWrapper final : public frame::Tool {
     insertEmptyLine_ = obtainEmptyLineOption(frame);
     linesRead_ = 0;
     utf8_ = frame.unixText();
-    walk_ = frame::utf8::bestWalk();
   }
 
   void lineStep(frame::ToolFrame& frame, frame::TextLine& line, frame::TextReader&,
@@ -107,17 +106,17 @@ class ParagraphWrapper final : public frame::Tool {
     linesRead_ += lines;
   }
 
-  // Where the first n characters of the text from on end. A text of at
-  // most n bytes has at most n characters.
-  const Byte* afterMaxLength(const Byte* from, const Byte* end) const {
+  // The end of the first n characters from from on, by the given walk for
+  // UTF-8. A text of at most n bytes has at most n characters.
+  const Byte* afterMaxLength(const Byte* from, const Byte* end, frame::utf8::Walk walk) const {
     if (static_cast<std::size_t>(end - from) <= maxLength_) return end;
-    return utf8_ ? walk_(from, end, maxLength_) : from + maxLength_;
+    return utf8_ ? walk(from, end, maxLength_) : from + maxLength_;
   }
 
   // A line of at most n characters is written unchanged.
   bool fits(ByteView line) const {
-    return line.size() <= maxLength_ || (utf8_ && afterMaxLength(line.data(), line.data() + line.size()) ==
-                                                      line.data() + line.size());
+    const Byte* const end = line.data() + line.size();
+    return line.size() <= maxLength_ || (utf8_ && afterMaxLength(line.data(), end, walks_.afterCharacters) == end);
   }
 
   // Writes the line as pieces cut at spaces; a line of at most n
@@ -128,8 +127,12 @@ class ParagraphWrapper final : public frame::Tool {
   void wrapParagraph(const frame::TextLine& line, frame::TextWriter& output) const {
     const Byte* rest = line.data();
     const Byte* const end = rest + line.length();
+    // A plain paragraph is looked at once, and then counted the fast way.
+    const frame::utf8::Walk walk = utf8_ && line.length() > maxLength_ && walks_.isPlain(rest, end)
+                                       ? walks_.afterPlainCharacters
+                                       : walks_.afterCharacters;
     for (;;) {
-      const Byte* const limit = afterMaxLength(rest, end);
+      const Byte* const limit = afterMaxLength(rest, end, walk);
       if (limit == end) break;
       const Byte* breakSpace = frame::findLastByte(rest, limit, ' ');
       if (breakSpace == nullptr)
@@ -147,7 +150,7 @@ class ParagraphWrapper final : public frame::Tool {
   bool insertEmptyLine_ = false;
   std::uint64_t linesRead_ = 0;
   bool utf8_ = false;
-  frame::utf8::Walk walk_ = frame::utf8::afterCharactersBaseline;
+  frame::utf8::Walks walks_ = frame::utf8::bestWalks();
 };
 
 }  // namespace

@@ -53,31 +53,71 @@ const Byte* byCharacters(const Byte* from, const Byte* end, std::size_t count) {
   return from;
 }
 
+// Plain: bytes below 80, and leads C2 to DF each followed by a continuation.
+bool isPlainByDefinition(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<Byte>(text[i]);
+    if (byte < 0x80) continue;
+    if (byte < 0xC2 || byte > 0xDF || i + 1 == text.size() || (static_cast<Byte>(text[i + 1]) & 0xC0) != 0x80)
+      return false;
+    ++i;
+  }
+  return true;
+}
+
+struct WalkSet {
+  const char* name;
+  frame::utf8::Walks walks;
+};
+
+std::vector<WalkSet> everyWalkSet() {
+  std::vector<WalkSet> sets = {
+      {"baseline",
+       {frame::utf8::afterCharactersBaseline, frame::utf8::isPlainBaseline, frame::utf8::afterPlainCharactersBaseline}},
+      {"best", frame::utf8::bestWalks()},
+  };
+#if defined(ZELTU_HAVE_AVX2_SCAN)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+    sets.push_back({"AVX2", {frame::utf8::afterCharactersAvx2, frame::utf8::isPlainAvx2, frame::utf8::afterPlainCharactersAvx2}});
+#endif
+  return sets;
+}
+
 TEST(Utf8, TheFastWalksCountAsTheReference) {
-  // Texts of every kind of byte, mostly the ones Russian prose has.
+  // Texts of every kind of byte, mostly the ones Russian prose has; the
+  // first three pieces are plain. Half the texts are plain but for at most
+  // one piece, anywhere.
   const std::vector<std::string> pieces = {"a", " ", "д", "ё", "—", "«", "😀", "\x80", "\xd0", "\xe2\x80", "\xe0\x80\x80",
                                            "\xed\xa0\x80", "\xf5", "\xc1\xbf", "│", "№"};
+  const std::vector<WalkSet> sets = everyWalkSet();
   std::mt19937 random(866);
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < 40000; ++round) {
     std::string text;
     const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 300)(random);
-    const int plainShare = std::uniform_int_distribution<int>(50, 100)(random);
+    const bool nearlyPlain = round % 2 == 0;
+    const int plainShare = nearlyPlain ? 100 : std::uniform_int_distribution<int>(50, 100)(random);
     while (text.size() < length) {
       const int p = std::uniform_int_distribution<int>(0, 99)(random);
       text += p < plainShare ? pieces[static_cast<std::size_t>(p) % 3] : pieces[static_cast<std::size_t>(p) % pieces.size()];
+    }
+    if (nearlyPlain && round % 4 == 0) {
+      const std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+      text.insert(at, pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)]);
     }
     const auto* from = reinterpret_cast<const Byte*>(text.data());
     const Byte* const end = from + text.size();
     const std::size_t count = std::uniform_int_distribution<std::size_t>(0, 130)(random);
     const auto expected = byCharacters(from, end, count) - from;
-    ASSERT_EQ(frame::utf8::afterCharactersBaseline(from, end, count) - from, expected)
-        << "round " << round << ", count " << count;
-#if defined(ZELTU_HAVE_AVX2_SCAN)
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
-      ASSERT_EQ(frame::utf8::afterCharactersAvx2(from, end, count) - from, expected)
-          << "AVX2, round " << round << ", count " << count;
+    const bool plain = isPlainByDefinition(text);
+    for (const WalkSet& set : sets) {
+      SCOPED_TRACE(set.name);
+      ASSERT_EQ(set.walks.afterCharacters(from, end, count) - from, expected) << "round " << round << ", count " << count;
+      ASSERT_EQ(set.walks.isPlain(from, end), plain) << "round " << round;
+      if (plain) {
+        ASSERT_EQ(set.walks.afterPlainCharacters(from, end, count) - from, expected)
+            << "round " << round << ", count " << count;
+      }
     }
-#endif
     ASSERT_EQ(frame::utf8::afterCharacters(from, end, count) - from, expected);
   }
 }
