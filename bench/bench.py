@@ -3,9 +3,9 @@
 of work, side by side in one hyperfine run per row, on generated texts on a
 RAM disk, and prints a Markdown table: the median time, the ratio to cat,
 the user CPU seconds per GB, the ratio of the peer's time, the peak memory.
-Further rows: the start of a run on a 1 KB file, output into a pipe, and
-zeltu5 --unix on the UTF-8 text beside fold -s and beside zeltu5 on the same
-text in code page 866.
+Further rows: the start of a run on a 1 KB file (200 runs), output into a
+pipe (30 runs at least: pipes are noisy), and zeltu5 --unix on the UTF-8
+text beside fold -s and beside zeltu5 on the same text in code page 866.
 
     bench.py [--runs N] [--dir DIR] [--only zeltu1,zeltu5...]
 
@@ -135,7 +135,7 @@ def main():
     # Output into a pipe, and the start of a run on a 1 KB file.
     env = {**os.environ, "IN": str(folder / "lines.txt"), "OUT": out, "LC_ALL": "C.UTF-8"}
     timed = time_commands([("tool", f"{BIN / 'zeltu1'} $IN /dev/stdout 2>/dev/null | cat > /dev/null"),
-                           ("cat", "cat $IN | cat > /dev/null")], options.runs, env)
+                           ("cat", "cat $IN | cat > /dev/null")], max(30, options.runs), env)
     pipe = timed["tool"]["median"] / timed["cat"]["median"]
     small = folder / "small.txt"
     timed = time_commands([("tool", f"{BIN / 'zeltu1'} {small} {out}"), ("cat", f"cat {small}")],
