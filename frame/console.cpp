@@ -42,9 +42,7 @@ bool Console::actOnBreak() {
   if (!platform::breakRequested()) return false;
   platform::clearBreakRequest();
   keys_.discardWaiting();
-  platform::screen::Target target = last_;
-  ScreenText screen(toScreen, &target);
-  screen.host(ByteView(reinterpret_cast<const Byte*>("^C"), 2)).lineEnd();
+  platform::screen::showBreak(last_);
   return true;
 }
 

@@ -28,7 +28,7 @@ Keyboard::Keyboard(TerminalSession& terminal)
       isTerminal_(terminal.present()) {}
 
 void Keyboard::beginLine() {
-  if (isTerminal_) terminal_.enterKeyMode();
+  if (isTerminal_) terminalGranted_ = terminal_.enterKeyMode();
 }
 
 void Keyboard::endLine() {
@@ -67,6 +67,7 @@ Keyboard::Read Keyboard::readByte(Byte& into, int timeoutMilliseconds) {
 KeyEvent Keyboard::next() {
   if (!isTerminal_ && standardInputRefused_) return {KeyEvent::Kind::ended, 0};
   KeyLineScope scope(*this);  // key mode over this one read
+  if (isTerminal_ && !terminalGranted_) return {KeyEvent::Kind::ended, 0};
   for (;;) {
     Byte byte = 0;
     switch (readByte(byte, -1)) {

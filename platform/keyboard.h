@@ -81,6 +81,7 @@ class Keyboard final : public KeySource {
   bool isTerminal_;
   bool ended_ = false;
   bool standardInputRefused_ = false;
+  bool terminalGranted_ = false;  // key mode could be had: the run is in the foreground
   Byte buffer_[256];
   std::size_t start_ = 0;
   std::size_t end_ = 0;

@@ -5,6 +5,9 @@
 // that a run with 2>log still shows what it asks. Bytes handed over are in
 // the screen's character set already (see screen_charset.h); each call is
 // one write, so that parallel runs do not mix within a line.
+//
+// A write that waits (a screen piped to a reader that does not read) is
+// left when the break key is pressed.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +23,12 @@ enum class Target { messages, questions };
 void showQuestionsOn(const TerminalSession& terminal);
 
 void show(Target target, const char* bytes, std::size_t count);
+
+// The mark of the break key where the cursor was left: ^C and a line end,
+// or only the line end where the terminal has shown the ^C itself. It is
+// written only as far as it can be at once: the run must end even when the
+// screen does not drain.
+void showBreak(Target target);
 
 // Blanks the screen and homes its cursor, when standard error is a
 // terminal that TERM names (and not "dumb"); nothing otherwise.

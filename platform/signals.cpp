@@ -13,6 +13,7 @@ namespace platform {
 namespace detail {
 volatile sig_atomic_t breakFlag = 0;
 }
+volatile sig_atomic_t breakEchoed = 0;
 
 namespace {
 
@@ -20,7 +21,14 @@ using detail::breakFlag;
 bool brokenPipeIgnoredByParent = false;
 struct sigaction previousAction[NSIG];
 
-void onBreak(int) { breakFlag = 1; }
+// The interrupt key of the terminal (the kernel sends it) may have been
+// echoed as ^C by the terminal itself; a kill(1) is echoed by nobody.
+void onBreak(int, siginfo_t* info, void*) {
+  const int saved = errno;
+  breakEchoed = info != nullptr && info->si_code == SI_KERNEL && terminalEchoesInterruptKey();
+  breakFlag = 1;
+  errno = saved;
+}
 
 // A fault of the program itself: the faulting instruction runs again once
 // the handler returns, and faults again under the previous action.
@@ -67,6 +75,7 @@ void onStop(int) {
 // meanwhile may have changed its settings.
 void onContinue(int) {
   const int saved = errno;
+  noteContinued();
   reapplyTerminalSettings();
   errno = saved;
 }
@@ -83,6 +92,15 @@ void handle(int number, void (*handler)(int)) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a waiting read must see the break
   sigaction(number, &action, nullptr);
+}
+
+void handleBreak() {
+  if (ignoredByParent(SIGINT)) return;
+  struct sigaction action {};
+  action.sa_sigaction = onBreak;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;  // no SA_RESTART: a waiting read or write must see the break
+  sigaction(SIGINT, &action, nullptr);
 }
 
 void handleEnd(int number) {
@@ -109,7 +127,7 @@ bool handledApart(int number) {
 
 void installSignalHandlers() {
   breakFlag = 0;
-  handle(SIGINT, onBreak);
+  handleBreak();
   for (int number = 1; number < NSIG; ++number) {
     if (!handledApart(number)) handleEnd(number);
   }
@@ -133,7 +151,14 @@ void endRunOnBrokenPipe() {
   raise(SIGPIPE);
 }
 
-WaitResult waitForInput(int descriptor, int timeoutMilliseconds) {
+bool breakEchoedByTerminal() { return breakEchoed != 0; }
+
+namespace {
+
+// Waits for the descriptor to be ready for the events, with the break key
+// let through only inside the wait, so that no break goes unseen between
+// the test of its flag and the wait.
+WaitResult waitFor(int descriptor, short events, int timeoutMilliseconds) {
   sigset_t blockBreak, previous;
   sigemptyset(&blockBreak);
   sigaddset(&blockBreak, SIGINT);
@@ -142,7 +167,7 @@ WaitResult waitForInput(int descriptor, int timeoutMilliseconds) {
   if (breakFlag != 0) {
     result = WaitResult::interrupted;
   } else {
-    struct pollfd watched {descriptor, POLLIN, 0};
+    struct pollfd watched {descriptor, events, 0};
     struct timespec timeout {timeoutMilliseconds / 1000, (timeoutMilliseconds % 1000) * 1000000L};
     const int ready = ppoll(&watched, 1, timeoutMilliseconds < 0 ? nullptr : &timeout, &previous);
     if (ready > 0) result = WaitResult::ready;
@@ -152,6 +177,16 @@ WaitResult waitForInput(int descriptor, int timeoutMilliseconds) {
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   return result;
+}
+
+}  // namespace
+
+WaitResult waitForInput(int descriptor, int timeoutMilliseconds) {
+  return waitFor(descriptor, POLLIN, timeoutMilliseconds);
+}
+
+WaitResult waitForOutput(int descriptor, int timeoutMilliseconds) {
+  return waitFor(descriptor, POLLOUT, timeoutMilliseconds);
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// The signals of a run. SIGINT is the break key and only raises a flag.
+// The signals of a run. SIGINT is the break key and only raises a flag
+// (and notes whether the terminal echoed it).
 // Every other signal whose default action ends the process first puts the
 // terminal's settings back and then ends the run by that same signal.
 // SIGTSTP gives the terminal back before the run stops, and SIGCONT takes
@@ -20,6 +21,9 @@ extern volatile sig_atomic_t breakFlag;
 // Asked at every line read: a load, no call.
 inline bool breakRequested() { return detail::breakFlag != 0; }
 inline void clearBreakRequest() { detail::breakFlag = 0; }
+// True when the last break came from the terminal's interrupt key and the
+// terminal showed it as ^C itself.
+bool breakEchoedByTerminal();
 
 // Called when a write finds the reader of its pipe gone: puts the
 // terminal's settings back and ends the run by SIGPIPE. Returns only when
@@ -31,5 +35,7 @@ void endRunOnBrokenPipe();
 // the test of the break flag and the wait.
 enum class WaitResult { ready, timedOut, interrupted, failed };
 WaitResult waitForInput(int descriptor, int timeoutMilliseconds);
+// The same for room to write.
+WaitResult waitForOutput(int descriptor, int timeoutMilliseconds);
 
 }  // namespace platform

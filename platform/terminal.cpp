@@ -3,24 +3,48 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-// What the signal handlers need to undo the session's changes and to make
-// them again: the settings found, and the two the run sets.
-enum Mode : int { none = 0, base = 1, key = 2 };
+// The flags of key mode: keys arrive one by one, unechoed and
+// untranslated, and only the interrupt key keeps its signal (it is the
+// break key). Screen lines end with LF, and the terminal puts the CR
+// before it.
+constexpr tcflag_t keyModeInputOff = ICRNL | INLCR | IGNCR | IXON;
+constexpr tcflag_t keyModeOutputOn = OPOST | ONLCR;
+constexpr tcflag_t keyModeLocalOff = ICANON | ECHO | ECHONL | IEXTEN;
+struct ControlCharacter {
+  int index;
+  cc_t value;
+};
+constexpr ControlCharacter keyModeCharacters[] = {
+    {VMIN, 1}, {VTIME, 0}, {VQUIT, _POSIX_VDISABLE}, {VSUSP, _POSIX_VDISABLE}};
+constexpr int characterCount = sizeof keyModeCharacters / sizeof keyModeCharacters[0];
+
+// What this run flipped, and what each flipped setting was before. A bit
+// noted in flipped holds in had the value it had; the run set the other.
+struct Notes {
+  tcflag_t flippedInput, hadInput;
+  tcflag_t flippedOutput, hadOutput;
+  tcflag_t flippedLocal, hadLocal;
+  bool flippedCharacter[characterCount];
+  cc_t hadCharacter[characterCount];
+};
+
+// Shared with the signal handlers, which restore and reapply; the main
+// code changes them only with those signals blocked.
 int terminalDescriptor = -1;
-struct termios foundSettings {};
-struct termios runSettings[3] {};
-volatile sig_atomic_t wantedMode = none;
-volatile sig_atomic_t settingsChanged = 0;
+Notes notes{};
+volatile sig_atomic_t inKeyMode = 0;
+volatile sig_atomic_t continuations = 0;
+
+bool foreground() { return terminalDescriptor >= 0 && tcgetpgrp(terminalDescriptor) == getpgrp(); }
 
 // tcsetattr from a background process stops it with SIGTTOU unless the
-// signal is blocked; restoring must never stop the tool.
+// signal is blocked: putting settings back must never stop the tool.
 void setWithoutStopping(const struct termios& settings) {
   sigset_t block, previous;
   sigemptyset(&block);
@@ -31,95 +55,184 @@ void setWithoutStopping(const struct termios& settings) {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-bool foreground() { return terminalDescriptor >= 0 && tcgetpgrp(terminalDescriptor) == getpgrp(); }
-
-void applyWantedMode() {
-  const int mode = wantedMode;
-  if (mode == none || !foreground()) return;
-  settingsChanged = 1;
-  setWithoutStopping(runSettings[mode]);
+// Sets the wanted value of the bits in mask, noting those it flips that
+// are not noted yet; a bit noted before keeps the value it had first.
+void flip(tcflag_t& current, tcflag_t mask, bool on, tcflag_t& flipped, tcflag_t& had) {
+  const tcflag_t wanted = on ? mask : 0;
+  const tcflag_t changing = (current ^ wanted) & mask;
+  const tcflag_t newlyFlipped = changing & ~flipped;
+  had = (had & ~newlyFlipped) | (current & newlyFlipped);
+  flipped |= newlyFlipped;
+  current = (current & ~mask) | wanted;
 }
 
-void prepareRunSettings() {
-  struct termios settings = foundSettings;
-  settings.c_lflag &= static_cast<tcflag_t>(~ECHOCTL);
-  // Screen lines end with LF; the terminal puts the CR before it.
-  settings.c_oflag |= OPOST | ONLCR;
-  runSettings[base] = settings;
-  // Keys arrive one by one, unechoed and untranslated; only the interrupt
-  // key keeps its signal: it is the break key.
-  settings.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
-  settings.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
-  settings.c_cc[VMIN] = 1;
-  settings.c_cc[VTIME] = 0;
-  settings.c_cc[VQUIT] = _POSIX_VDISABLE;
-  settings.c_cc[VSUSP] = _POSIX_VDISABLE;
-  runSettings[key] = settings;
+// The bits noted that still hold the value this run set go back.
+bool putBack(tcflag_t& current, tcflag_t flipped, tcflag_t had) {
+  const tcflag_t stillOurs = ~(current ^ ~had) & flipped;
+  current = (current & ~stillOurs) | (had & stillOurs);
+  return stillOurs != 0;
+}
+
+void applyKeyMode() {
+  if (inKeyMode == 0 || !foreground()) return;
+  struct termios settings {};
+  if (tcgetattr(terminalDescriptor, &settings) != 0) return;
+  const struct termios before = settings;
+  flip(settings.c_iflag, keyModeInputOff, false, notes.flippedInput, notes.hadInput);
+  flip(settings.c_oflag, keyModeOutputOn, true, notes.flippedOutput, notes.hadOutput);
+  flip(settings.c_lflag, keyModeLocalOff, false, notes.flippedLocal, notes.hadLocal);
+  bool changed = settings.c_iflag != before.c_iflag || settings.c_oflag != before.c_oflag ||
+                 settings.c_lflag != before.c_lflag;
+  for (int i = 0; i < characterCount; ++i) {
+    cc_t& current = settings.c_cc[keyModeCharacters[i].index];
+    if (current == keyModeCharacters[i].value) continue;
+    if (!notes.flippedCharacter[i]) {
+      notes.flippedCharacter[i] = true;
+      notes.hadCharacter[i] = current;
+    }
+    current = keyModeCharacters[i].value;
+    changed = true;
+  }
+  if (changed) setWithoutStopping(settings);
+}
+
+// Runs with the signals that restore and reapply blocked.
+class HandlersHeldOff {
+ public:
+  HandlersHeldOff() {
+    sigset_t held;
+    sigfillset(&held);
+    sigdelset(&held, SIGSEGV);
+    sigdelset(&held, SIGBUS);
+    sigdelset(&held, SIGFPE);
+    sigdelset(&held, SIGILL);
+    sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  HandlersHeldOff(const HandlersHeldOff&) = delete;
+  HandlersHeldOff& operator=(const HandlersHeldOff&) = delete;
+  ~HandlersHeldOff() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_;
+};
+
+bool ignoredOrBlocked(int number) {
+  struct sigaction current {};
+  sigset_t mask;
+  sigprocmask(SIG_BLOCK, nullptr, &mask);
+  return sigismember(&mask, number) == 1 ||
+         (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN);
+}
+
+// A run in the background waits for the foreground as a background reader
+// of the terminal does: its whole job is stopped until fg continues it. An
+// orphaned job is not stopped by the signal, and a run that ignores it
+// cannot be; neither can wait.
+bool waitForForeground() {
+  while (!foreground()) {
+    if (ignoredOrBlocked(SIGTTIN)) return false;
+    const sig_atomic_t before = continuations;
+    kill(0, SIGTTIN);
+    if (continuations == before) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 void restoreTerminalSettings() {
-  if (settingsChanged == 0) return;
+  if (terminalDescriptor < 0) return;
   const int saved = errno;
-  setWithoutStopping(foundSettings);
-  settingsChanged = 0;
+  struct termios settings {};
+  if (tcgetattr(terminalDescriptor, &settings) == 0) {
+    bool changed = putBack(settings.c_iflag, notes.flippedInput, notes.hadInput);
+    changed |= putBack(settings.c_oflag, notes.flippedOutput, notes.hadOutput);
+    changed |= putBack(settings.c_lflag, notes.flippedLocal, notes.hadLocal);
+    for (int i = 0; i < characterCount; ++i) {
+      cc_t& current = settings.c_cc[keyModeCharacters[i].index];
+      if (notes.flippedCharacter[i] && current == keyModeCharacters[i].value) {
+        current = notes.hadCharacter[i];
+        changed = true;
+      }
+    }
+    if (changed) setWithoutStopping(settings);
+  }
+  notes = Notes{};
   errno = saved;
 }
 
 void reapplyTerminalSettings() {
   const int saved = errno;
-  applyWantedMode();
+  applyKeyMode();
   errno = saved;
+}
+
+void noteContinued() { continuations = continuations + 1; }
+
+bool terminalEchoesInterruptKey() {
+  struct termios settings {};
+  if (terminalDescriptor < 0 || tcgetattr(terminalDescriptor, &settings) != 0) return false;
+  const tcflag_t shown = ISIG | ECHO | ECHOCTL;
+  return (settings.c_lflag & shown) == shown;
 }
 
 TerminalSession::TerminalSession() {
   const int descriptor = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return;
-  if (tcgetattr(descriptor, &foundSettings) != 0) {
+  if (!isatty(descriptor)) {
     ::close(descriptor);
     return;
   }
   descriptor_ = descriptor;
   terminalDescriptor = descriptor;
-  prepareRunSettings();
-  wantedMode = base;
-  applyWantedMode();
 }
 
 TerminalSession::~TerminalSession() {
   if (!present()) return;
-  wantedMode = none;
-  restoreTerminalSettings();
-  terminalDescriptor = -1;
+  {
+    HandlersHeldOff held;
+    inKeyMode = 0;
+    restoreTerminalSettings();
+    terminalDescriptor = -1;
+  }
   ::close(descriptor_);
 }
 
 bool TerminalSession::inForeground() const { return present() && foreground(); }
 
 bool TerminalSession::isTerminalOf(int descriptor) const {
-  struct stat mine {}, theirs {};
-  return present() && fstat(descriptor_, &mine) == 0 && fstat(descriptor, &theirs) == 0 &&
-         S_ISCHR(theirs.st_mode) && theirs.st_rdev == mine.st_rdev;
+  // /dev/tty shows a device of its own: the terminal behind a descriptor
+  // is known as the one whose session is this run's.
+  return present() && isatty(descriptor) == 1 && tcgetsid(descriptor) == getsid(0);
 }
 
-void TerminalSession::enterKeyMode() {
-  if (!present() || keyModeDepth_++ > 0) return;
-  // A tool asked from the background waits, as any reader of the terminal
-  // does, until it is brought to the foreground.
-  if (!inForeground()) kill(0, SIGTTIN);
-  wantedMode = key;
-  applyWantedMode();
+bool TerminalSession::enterKeyMode() {
+  if (!present()) return false;
+  if (keyModeDepth_++ > 0) return !keyModeRefused_;
+  keyModeRefused_ = !waitForForeground();
+  if (keyModeRefused_) return false;
+  HandlersHeldOff held;
+  inKeyMode = 1;
+  applyKeyMode();
+  return true;
 }
 
 void TerminalSession::leaveKeyMode() {
   if (!present() || --keyModeDepth_ > 0) return;
-  wantedMode = base;
-  applyWantedMode();
+  HandlersHeldOff held;
+  inKeyMode = 0;
+  restoreTerminalSettings();
 }
 
 void TerminalSession::discardTypedAhead() const {
-  if (present()) tcflush(descriptor_, TCIFLUSH);
+  if (!present()) return;
+  // Flushing from the background would stop the run with SIGTTOU.
+  sigset_t block, previous;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &block, &previous);
+  if (foreground()) tcflush(descriptor_, TCIFLUSH);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace platform
