@@ -62,6 +62,19 @@ def shell(line, cwd, stdin=subprocess.DEVNULL, env=None, preexec=None, timeout=1
                           start_new_session=True, preexec_fn=preexec)
 
 
+def children_of(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                fields = open(f"/proc/{entry}/stat").read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[1]) == pid:
+                found.append(int(entry))
+    return found
+
+
 def screen_lines(stderr):
     """What a run without a terminal showed on its screen, as text lines."""
     return stderr.decode("utf-8").split("\n")

@@ -11,7 +11,7 @@ import time
 
 import pytest
 
-from conftest import shell, not_under_sanitizers, QUIET, TOOLS, UTF8, crlf, fifo_end, run, tool_path
+from conftest import children_of, shell, not_under_sanitizers, QUIET, TOOLS, UTF8, crlf, fifo_end, run, tool_path
 
 TEXT = crlf(*[(" " if i % 9 == 0 else "") + f"Строка {i} " + "слово " * (i % 13) for i in range(40000)])
 
@@ -128,19 +128,6 @@ def test_the_quit_key_during_a_run_restores_the_terminal(tty_run, scratch):
         job.term.pump(0.2)
         job.term.send("\x1c")  # Ctrl-\
         assert job.finish() == -signal.SIGQUIT
-
-
-def children_of(pid):
-    found = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                fields = open(f"/proc/{entry}/stat").read().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[1]) == pid:
-                found.append(int(entry))
-    return found
 
 
 def test_stopped_and_continued_at_a_key_prompt_the_key_needs_no_enter(terminal, scratch):

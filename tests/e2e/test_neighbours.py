@@ -1,0 +1,185 @@
+"""Tools that share a terminal with other programs: several of one pipeline
+or batch, a job started in the background, a break sent to a background
+job, a screen that does not drain, a job stopped at a question. Each runs
+from an interactive shell (bash and dash) in a real pseudo-terminal, and
+the terminal's settings are compared before, while stopped where the case
+stops, and after."""
+
+import fcntl
+import os
+import re
+import signal
+import subprocess
+import time
+
+import pytest
+
+from conftest import BIN, children_of, crlf, run, tool_path
+
+SHELLS = {
+    "bash": ["/bin/bash", "--norc", "--noprofile", "-i"],
+    "dash": ["/bin/dash", "-i"],
+}
+TEXT = crlf(*[(" " if i % 5 == 0 else "") + f"Строка {i} " + "слово " * (i % 17) for i in range(3000)])
+F_SETPIPE_SZ = 1031
+
+
+class Shell:
+    """An interactive shell in a pseudo-terminal, the tools on its PATH."""
+
+    def __init__(self, terminal, kind, cwd):
+        self.cwd = cwd
+        self.term = terminal(SHELLS[kind][0], SHELLS[kind][1:], cwd,
+                             env={"PATH": f"{BIN}:{os.environ['PATH']}", "PS1": "$ ", "HISTFILE": "/dev/null"})
+        self.marks = 0
+        self.run("stty -g > before.stty")
+
+    def type(self, line):
+        self.term.send(line + "\r")
+
+    def run(self, line, timeout=30):
+        """Runs a command line to its end; gives its status."""
+        self.marks += 1
+        # The mark is spelt apart in what is typed, so only the output has it whole.
+        self.type(f'{line}; echo "@@""end{self.marks}=$?"')
+        pattern = re.compile(rf"@@end{self.marks}=(\d+)".encode())
+        self.term.wait_for(lambda t: pattern.search(t.raw), timeout)
+        return int(pattern.search(self.term.raw).group(1))
+
+    def settings(self, name):
+        self.run(f"stty -g > {name}.stty")
+        return (self.cwd / f"{name}.stty").read_text()
+
+    def wait_raw(self, text, timeout=10):
+        self.term.wait_for(lambda t: text.encode() in t.raw, timeout)
+
+    def close(self):
+        after = self.settings("after")
+        self.type("exit")
+        self.term.wait_exit()
+        return after
+
+
+@pytest.fixture(params=sorted(SHELLS))
+def shell(request, terminal, scratch):
+    return Shell(terminal, request.param, scratch)
+
+
+def before(shell):
+    return (shell.cwd / "before.stty").read_text()
+
+
+def test_a_pipeline_where_one_tool_asks_and_one_starts_later(shell, scratch):
+    """The later tool starts while the first is in key mode: it must not
+    take those settings for the terminal's own."""
+    text = crlf("Первая строка текста, длинная достаточно", "", "  Абзац")
+    (scratch / "in.txt").write_bytes(text)
+    wrapped = run("zeltu5", "in.txt", "-", "30", "n", cwd=scratch).stdout
+    expected = run("zeltu4", "-", "-", "3", stdin=wrapped, cwd=scratch).stdout
+    shell.type("zeltu5 in.txt - 2>/dev/null | (sleep .4; exec zeltu4 - o.txt 3 2>/dev/null); echo \"@@\"\"piped=$?\"")
+    shell.wait_raw("строки: ")
+    time.sleep(0.6)  # zeltu4 is running now
+    shell.term.send("30\r")
+    shell.wait_raw("(Y/N)")
+    shell.term.send("n")
+    shell.wait_raw("@@piped=0")
+    assert (scratch / "o.txt").read_bytes() == expected
+    assert shell.close() == before(shell)
+    assert (scratch / "in.txt").read_bytes() == text
+
+
+@pytest.mark.parametrize("line", [
+    "for i in 1 2 3 4 5 6 7 8; do zeltu5 book.txt - 60 n | zeltu2 - - | zeltu4 - book.new 3; done",
+    "find texts -name '*.txt' -print0 | xargs -0 -P4 -I{} zeltu1 {} {}.separated",
+])
+def test_pipelines_and_batches_leave_the_settings_as_they_were(shell, scratch, line):
+    (scratch / "book.txt").write_bytes(TEXT)
+    (scratch / "texts").mkdir()
+    for i in range(12):
+        (scratch / "texts" / f"t{i}.txt").write_bytes(TEXT)
+    assert shell.run(line + " 2>/dev/null", timeout=60) == 0
+    assert shell.close() == before(shell)
+    assert (scratch / "book.txt").read_bytes() == TEXT
+    assert all((scratch / "texts" / f"t{i}.txt").read_bytes() == TEXT for i in range(12))
+    if "xargs" in line:
+        separated = run("zeltu1", "book.txt", "-", cwd=scratch).stdout
+        assert (scratch / "texts" / "t3.txt.separated").read_bytes() == separated
+
+
+def test_a_job_started_in_the_background_asks_once_brought_to_the_foreground(shell, scratch):
+    """Started in the background, the tool waits for the foreground before
+    it takes any setting; what runs after it in the job finds the terminal
+    as the shell gave it to the job: read echoes what is typed."""
+    (scratch / "in.txt").write_bytes(crlf("один два три"))
+    shell.type("(sleep .5; zeltu5 in.txt o.txt; read -p 'name? ' x; echo \"@@\"\"got=$x\") &")
+    shell.wait_raw("строки: ", timeout=10)
+    time.sleep(0.5)  # stopped by now, waiting for the foreground
+    shell.type("fg")
+    time.sleep(0.5)
+    shell.term.send("30\r")
+    shell.wait_raw("(Y/N)")
+    shell.term.send("y")
+    shell.wait_raw("name? ")
+    shell.term.send("abc\r")
+    shell.wait_raw("@@got=abc")
+    assert "name? abc" in shell.term.text(), "the read after the tool echoes what is typed"
+    assert (scratch / "o.txt").read_bytes() == crlf("", "один два три")
+    assert shell.close() == before(shell)
+
+
+def test_a_break_sent_to_a_background_job_ends_it(shell, scratch):
+    """kill -INT on a job waiting for its input in the background ends it
+    with 255; the job is not stopped by the terminal."""
+    os.mkfifo(scratch / "in.fifo")
+    shell.type("zeltu1 in.fifo out.txt 2>/dev/null &")
+    time.sleep(0.5)
+    assert shell.run("kill -INT %1; wait %1", timeout=10) == 255
+    assert shell.close() == before(shell)
+    assert not (scratch / "out.txt").exists()
+
+
+def test_a_job_stopped_at_a_question_gives_the_terminal_back(shell, scratch):
+    """Stopped at its key prompt, the tool has put back what it set, also
+    under a shell that does not reset the terminal itself (dash); fg takes
+    key mode up again, so the key needs no Enter."""
+    (scratch / "in.txt").write_bytes(crlf("abc"))
+    shell.type("zeltu5 in.txt out.txt 40")
+    shell.wait_raw("(Y/N)")
+    tools = children_of(shell.term.child.pid)
+    assert len(tools) == 1
+    os.kill(tools[0], signal.SIGTSTP)
+    time.sleep(0.3)
+    assert shell.settings("stopped") == before(shell), "the settings while the job is stopped"
+    shell.type("fg")
+    time.sleep(0.5)
+    shell.term.send("y")
+    shell.term.wait_for(lambda t: (scratch / "out.txt").exists(), timeout=10)
+    time.sleep(0.2)
+    assert shell.close() == before(shell)
+    assert (scratch / "out.txt").read_bytes() == crlf("", "abc")
+
+
+def test_the_break_ends_a_run_whose_screen_does_not_drain(scratch):
+    """The screen is a FIFO whose reader never reads: the run waits in a
+    screen write, and the break key ends it there with 255; the output holds
+    the full 128-byte blocks handed over."""
+    text = b"a\r\n" * 1_500_000
+    (scratch / "in.txt").write_bytes(text)
+    whole = run("zeltu5", "in.txt", "-", "60", "n", cwd=scratch).stdout
+    os.mkfifo(scratch / "screen.fifo")
+    held = os.open(scratch / "screen.fifo", os.O_RDWR | os.O_NONBLOCK)  # a reader that never reads
+    fcntl.fcntl(held, F_SETPIPE_SZ, 8192)
+    try:
+        with open(scratch / "screen.fifo", "wb") as screen:
+            tool = subprocess.Popen([tool_path("zeltu5"), "in.txt", "out.txt", "60", "n"], cwd=scratch,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=screen,
+                                    start_new_session=True)
+        time.sleep(1.0)
+        assert tool.poll() is None, "the run waits for its screen"
+        tool.send_signal(signal.SIGINT)
+        assert tool.wait(timeout=10) == 255
+    finally:
+        os.close(held)
+    kept = (scratch / "out.txt").read_bytes()
+    assert len(kept) % 128 == 0 and whole.startswith(kept)
+    assert (scratch / "in.txt").read_bytes() == text
