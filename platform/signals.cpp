@@ -85,15 +85,6 @@ bool ignoredByParent(int number) {
   return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-void handle(int number, void (*handler)(int)) {
-  if (ignoredByParent(number)) return;
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a waiting read must see the break
-  sigaction(number, &action, nullptr);
-}
-
 void handleBreak() {
   if (ignoredByParent(SIGINT)) return;
   struct sigaction action {};
@@ -132,7 +123,12 @@ void installSignalHandlers() {
     if (!handledApart(number)) handleEnd(number);
   }
   if (!ignoredByParent(SIGTSTP)) catchStop();
-  handle(SIGCONT, onContinue);
+  // Caught whatever the parent did with it: a run waiting for the
+  // foreground learns from it that it was stopped and continued.
+  struct sigaction continued {};
+  continued.sa_handler = onContinue;
+  sigemptyset(&continued.sa_mask);
+  sigaction(SIGCONT, &continued, nullptr);
   brokenPipeIgnoredByParent = ignoredByParent(SIGPIPE);
   // Ignored so that a write to a pipe whose reader has gone comes back with
   // EPIPE: only the output's pipe ends the run, never the screen's.
