@@ -12,6 +12,10 @@
 namespace platform {
 namespace {
 
+// The standard descriptors that were closed when the run started: they hold
+// /dev/null now, and "-" must not pass that off as the stream it names.
+bool closedAtStart[STDERR_FILENO + 1] = {};
+
 FileKind kindOf(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::regular;
   if (S_ISBLK(mode)) return FileKind::blockDevice;
@@ -90,11 +94,13 @@ OpenResult HostFile::openForWriting(const char* name) {
 
 std::uint16_t HostFile::useStandardInput() {
   close();
+  if (closedAtStart[STDIN_FILENO]) return code::invalidHandle;
   return adopt(STDIN_FILENO, FileOperation::open, true);
 }
 
 std::uint16_t HostFile::useStandardOutput() {
   close();
+  if (closedAtStart[STDOUT_FILENO]) return code::invalidHandle;
   return adopt(STDOUT_FILENO, FileOperation::create, true);
 }
 
@@ -199,6 +205,7 @@ bool namesStandardInput(const char* name) {
 void openClosedStandardDescriptors() {
   for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
     if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    closedAtStart[descriptor] = true;
     // The lowest free number is taken, and the ones below are open by now.
     const int opened = ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != descriptor) {

@@ -49,7 +49,8 @@ class HostFile {
   // it does not exist. An existing file keeps its bytes until emptied, so
   // that it can be compared with the input first. A folder is refused (5).
   OpenResult openForWriting(const char* name);
-  // Takes over the standard input or output stream (the name "-").
+  // Takes over the standard input or output stream (the name "-"); a
+  // stream that was closed when the run started is an invalid handle (6).
   std::uint16_t useStandardInput();
   std::uint16_t useStandardOutput();
   // Cuts a regular file to length 0; anything else is left as it is.
@@ -96,7 +97,8 @@ bool sameExistingFile(const char* first, const char* second);
 bool namesStandardInput(const char* name);
 
 // Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
-// closed, so that no file of the run takes one of their numbers.
+// closed, so that no file of the run takes one of their numbers, and notes
+// which they were.
 void openClosedStandardDescriptors();
 
 // Writes bytes to standard output or standard error, whole; what the

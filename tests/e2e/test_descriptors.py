@@ -83,6 +83,32 @@ def test_closed_standard_descriptors_are_taken_by_no_file(closed, scratch):
     assert (scratch / "out.txt").read_bytes() == crlf(*lines)
 
 
+@pytest.mark.parametrize("tool", TOOLS)
+@pytest.mark.parametrize("line, status, said", [
+    # "-" on a stream that was closed names no stream: an invalid handle.
+    ("{tool} - out.txt {quiet} <&-", 6, "Файл - не найден!"),
+    ("{tool} - - {quiet} <&- >&-", 6, "Файл - не найден!"),
+    ("{tool} in.txt - {quiet} >&-", 6, "stop"),
+    ("{tool} - out.txt {quiet} >&- < in.txt", 0, None),
+    # A closed screen takes the messages away, nothing more.
+    ("{tool} in.txt out.txt {quiet} 2>&-", 0, None),
+    ("{tool} - - {quiet} < in.txt > out.txt 2>&-", 0, None),
+])
+def test_a_dash_on_a_closed_standard_stream_is_an_invalid_handle(tool, line, status, said, scratch):
+    (scratch / "in.txt").write_bytes(TEXT)
+    result = shell(line.format(tool=tool, quiet=quiet(tool)), scratch)
+    assert result.returncode == status, result.stderr.decode()
+    if said == "stop":
+        assert result.stderr.endswith(b"\r\n") and b"\nRuntime error 006 at " in result.stderr
+    elif said:
+        assert screen_lines(result.stderr)[-2] == said
+    if status == 0:
+        assert (scratch / "out.txt").read_bytes().endswith(crlf("конец"))
+    else:
+        assert not (scratch / "out.txt").exists()
+    assert (scratch / "in.txt").read_bytes() == TEXT
+
+
 def test_a_closed_standard_input_is_a_keyboard_at_its_end(scratch):
     (scratch / "in.txt").write_bytes(b"60\r\ny\r\n" + TEXT)
     result = shell("exec zeltu5 in.txt out.txt <&-", scratch)
