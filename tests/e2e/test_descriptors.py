@@ -5,6 +5,7 @@ standard input carries the text."""
 
 import os
 import shutil
+import stat
 import subprocess
 
 import pytest
@@ -71,6 +72,32 @@ def test_a_block_device_is_compared_like_a_regular_file(loop_device, line, scrat
     assert SAME in screen_lines(result.stderr)
     with open(device, "rb") as f:
         assert f.read(len(content)) == content, "the device was not written"
+
+
+@pytest.mark.parametrize("line", [
+    # A loop device holds the data of the file behind it.
+    "zeltu1 {device} disk.img",
+    "zeltu1 disk.img {device}",
+    "zeltu1 - disk.img < {device}",
+    "zeltu1 disk.img - 1<> {device}",
+    # A second node of the device, with its own inode, is the same device.
+    "zeltu1 {device} node2",
+    "zeltu1 - node2 < {device}",
+    # zeltu4 asks for its indent after the name check and before the open:
+    # these are refused by name, before it asks (there is no keyboard here).
+    "zeltu4 {device} disk.img",
+    "zeltu4 disk.img {device}",
+    "zeltu4 node2 {device}",
+])
+def test_a_loop_device_its_file_and_its_other_nodes_are_one_file(loop_device, line, scratch):
+    device, content = loop_device
+    os.mknod(scratch / "node2", stat.S_IFBLK | 0o600, os.stat(device).st_rdev)
+    result = shell(line.format(device=device), scratch)
+    assert result.returncode == 1, result.stderr.decode()
+    assert SAME in screen_lines(result.stderr)
+    assert (scratch / "disk.img").read_bytes() == content
+    with open(device, "rb") as f:
+        assert f.read() == content
 
 
 @pytest.mark.parametrize("closed", ["<&-", "2>&-", "<&- 2>&-", ">&-", "<&- >&- 2>&-"])
