@@ -1,6 +1,14 @@
 #include "frame/screen_text.h"
 
 namespace frame {
+namespace {
+
+// U+0080 to U+009F, the C1 controls, are C2 80 to C2 9F in UTF-8.
+bool startsUtf8C1Control(platform::ByteView text, std::size_t at) {
+  return text[at] == 0xC2 && at + 1 < text.size() && text[at + 1] >= 0x80 && text[at + 1] <= 0x9F;
+}
+
+}  // namespace
 
 ScreenText& ScreenText::cp866(platform::ByteView text) {
   for (const platform::Byte byte : text) {
@@ -19,8 +27,8 @@ ScreenText& ScreenText::host(platform::ByteView text) {
     char shown = static_cast<char>(byte);
     if (byte < 32 || byte == 127) {
       shown = '?';
-    } else if (charset_.isUtf8() && byte == 0xC2 && i + 1 < text.size() && text[i + 1] >= 0x80 && text[i + 1] <= 0x9F) {
-      shown = '?';  // U+0080 to U+009F, the C1 controls of UTF-8
+    } else if (charset_.isUtf8() && startsUtf8C1Control(text, i)) {
+      shown = '?';
       ++i;
     }
     buffer_[used_++] = shown;
