@@ -111,27 +111,28 @@ CONTROLS = [
 ]
 
 
+# The two messages around a name or option, in each locale's characters.
+AROUND = {
+    "C.UTF-8": {"name": ("Файл ".encode(), " не найден!".encode()), "option": ("Неизвестный ключ -".encode(), b"!")},
+    "C": {"name": (b"Fajl ", b" ne najden!"), "option": (b"Neizvestny`j klyuch -", b"!")},
+}
+
+
 @pytest.mark.parametrize("locale", ["C.UTF-8", "C"])
 @pytest.mark.parametrize("given, shown_utf8, shown_c", CONTROLS)
-@pytest.mark.parametrize("place", ["name", "option"])
-def test_control_characters_of_the_command_line_are_shown_as_question_marks(place, given, shown_utf8, shown_c,
-                                                                            locale, scratch):
+@pytest.mark.parametrize("place, status", [("name", 2), ("option", 1)])
+def test_control_characters_of_the_command_line_are_shown_as_question_marks(place, status, given, shown_utf8,
+                                                                            shown_c, locale, scratch):
     import subprocess
     from conftest import tool_path
     (scratch / "in.txt").write_bytes(crlf("text"))
     args = [given, b"out.txt"] if place == "name" else [b"-" + given, b"in.txt", b"out.txt"]
     result = subprocess.run([tool_path("zeltu1").encode(), *args], cwd=scratch, capture_output=True,
                             env={**os.environ, "LC_ALL": locale, "LANG": locale}, start_new_session=True)
-    assert result.returncode == (2 if place == "name" else 1)
-    shown = (shown_utf8 if locale == "C.UTF-8" else shown_c)
-    line = [line for line in result.stderr.split(b"\n") if shown in line]
-    assert len(line) == 1, result.stderr
-    expected = (b"\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb " + shown + " не найден!".encode() if place == "name"
-                else "Неизвестный ключ -".encode() + shown + b"!")
-    if locale == "C.UTF-8":
-        assert line[0] == expected
-    else:
-        assert line[0].endswith(shown + (b" ne najden!" if place == "name" else b"!")), line
+    assert result.returncode == status
+    before, after = AROUND[locale][place]
+    shown = shown_utf8 if locale == "C.UTF-8" else shown_c
+    assert result.stderr.endswith(b"\n" + before + shown + after + b"\n"), result.stderr[-200:]
     assert not (scratch / "out.txt").exists()
     assert (scratch / "in.txt").read_bytes() == crlf("text")
 
