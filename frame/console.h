@@ -24,7 +24,7 @@ class Console {
   void writeLine(ByteView text = {});
   void writeLine(const Cp866Text& text) { writeLine(text.view()); }
   // One screen line of three parts: tool text, host text (a file name from
-  // the command line, shown as given), tool text.
+  // the command line, its control characters shown as "?"), tool text.
   void writeLine(const Cp866Text& before, ByteView host, const Cp866Text& after);
   // A question's prompt, and the echo of what is typed in answer.
   void ask(const Cp866Text& prompt) { show(platform::screen::Target::questions, prompt.view(), false); }

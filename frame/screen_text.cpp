@@ -1,9 +1,14 @@
 #include "frame/screen_text.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace frame {
+namespace {
+
+// U+0080 to U+009F, the C1 controls, are C2 80 to C2 9F in UTF-8.
+bool startsUtf8C1Control(platform::ByteView text, std::size_t at) {
+  return text[at] == 0xC2 && at + 1 < text.size() && text[at + 1] >= 0x80 && text[at + 1] <= 0x9F;
+}
+
+}  // namespace
 
 ScreenText& ScreenText::cp866(platform::ByteView text) {
   for (const platform::Byte byte : text) {
@@ -14,12 +19,19 @@ ScreenText& ScreenText::cp866(platform::ByteView text) {
 }
 
 ScreenText& ScreenText::host(platform::ByteView text) {
-  while (!text.empty()) {
+  // A name from the command line may hold control characters that a
+  // terminal would obey (ESC sequences, BEL): each is shown as "?".
+  for (std::size_t i = 0; i < text.size(); ++i) {
     makeRoom(1);
-    const std::size_t taken = std::min(text.size(), sizeof buffer_ - used_);
-    std::memcpy(buffer_ + used_, text.data(), taken);
-    used_ += taken;
-    text = text.subspan(taken);
+    const platform::Byte byte = text[i];
+    char shown = static_cast<char>(byte);
+    if (byte < 32 || byte == 127) {
+      shown = '?';
+    } else if (charset_.isUtf8() && startsUtf8C1Control(text, i)) {
+      shown = '?';
+      ++i;
+    }
+    buffer_[used_++] = shown;
   }
   return *this;
 }

@@ -63,6 +63,8 @@ void ToolFrame::openInput() {
 
 void ToolFrame::createOutput() {
   const bool standardOutput = namesStandardStream(argument(2));
+  // A failed take-over of standard output is told on standard error.
+  stopMessageToStandardError_ = standardOutput;
   if (standardOutput) output_.openStandardOutput();
   else output_.open(options_.arguments.name(2));
   checkIo();

@@ -12,6 +12,10 @@
 namespace platform {
 namespace {
 
+// The standard descriptors that were closed when the run started: they hold
+// /dev/null now, and "-" must not pass that off as the stream it names.
+bool closedAtStart[STDERR_FILENO + 1] = {};
+
 FileKind kindOf(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::regular;
   if (S_ISBLK(mode)) return FileKind::blockDevice;
@@ -19,10 +23,39 @@ FileKind kindOf(mode_t mode) {
   return FileKind::stream;
 }
 
-bool sameData(const struct stat& a, const struct stat& b) {
-  if (S_ISREG(a.st_mode) && S_ISREG(b.st_mode)) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-  if (S_ISBLK(a.st_mode) && S_ISBLK(b.st_mode)) return a.st_rdev == b.st_rdev;
-  return false;
+// The identity of a file; the descriptor, open on it or -1, tells the file
+// behind a loop device.
+DataIdentity identityOf(const struct stat& info, int descriptor) {
+  DataIdentity identity{kindOf(info.st_mode), info.st_dev, info.st_ino, {}};
+  if (identity.kind == FileKind::blockDevice) {
+    identity.device = info.st_rdev;
+    if (descriptor >= 0 && isLoopDevice(info.st_rdev)) identity.backing = loopBackingFile(descriptor);
+  }
+  return identity;
+}
+
+bool isBackingFileOf(const DataIdentity& file, const DataIdentity& loop) {
+  return file.kind == FileKind::regular && loop.kind == FileKind::blockDevice && loop.backing.known &&
+         loop.backing.device == file.device && loop.backing.inode == file.inode;
+}
+
+bool sameData(const DataIdentity& a, const DataIdentity& b) {
+  if (a.kind == FileKind::regular && b.kind == FileKind::regular) return a.device == b.device && a.inode == b.inode;
+  if (a.kind == FileKind::blockDevice && b.kind == FileKind::blockDevice) return a.device == b.device;
+  return isBackingFileOf(a, b) || isBackingFileOf(b, a);
+}
+
+// The identity of a named file; false when it does not exist. A loop
+// device is opened, for reading only, to learn its file.
+bool identityOfName(const char* name, DataIdentity& identity) {
+  struct stat info {};
+  if (stat(name, &info) != 0) return false;
+  int descriptor = -1;
+  if (S_ISBLK(info.st_mode) && isLoopDevice(info.st_rdev))
+    descriptor = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  identity = identityOf(info, descriptor);
+  if (descriptor >= 0) ::close(descriptor);
+  return true;
 }
 
 // Opens a name, resuming after every signal but the break key.
@@ -65,10 +98,8 @@ std::uint16_t HostFile::adopt(int descriptor, FileOperation operation, bool owne
   }
   descriptor_ = descriptor;
   owned_ = owned;
-  kind_ = kindOf(info.st_mode);
-  device_ = S_ISBLK(info.st_mode) ? info.st_rdev : info.st_dev;
-  inode_ = info.st_ino;
-  sizeWhenOpened_ = kind_ == FileKind::regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+  identity_ = identityOf(info, descriptor);
+  sizeWhenOpened_ = identity_.kind == FileKind::regular ? static_cast<std::uint64_t>(info.st_size) : 0;
   return 0;
 }
 
@@ -90,16 +121,18 @@ OpenResult HostFile::openForWriting(const char* name) {
 
 std::uint16_t HostFile::useStandardInput() {
   close();
+  if (closedAtStart[STDIN_FILENO]) return code::invalidHandle;
   return adopt(STDIN_FILENO, FileOperation::open, true);
 }
 
 std::uint16_t HostFile::useStandardOutput() {
   close();
+  if (closedAtStart[STDOUT_FILENO]) return code::invalidHandle;
   return adopt(STDOUT_FILENO, FileOperation::create, true);
 }
 
 std::uint16_t HostFile::emptyIfRegular() {
-  if (kind_ != FileKind::regular) return 0;
+  if (identity_.kind != FileKind::regular) return 0;
   while (ftruncate(descriptor_, 0) != 0) {
     if (errno != EINTR) return codeFromErrno(errno, FileOperation::create);
   }
@@ -107,17 +140,14 @@ std::uint16_t HostFile::emptyIfRegular() {
 }
 
 bool HostFile::holdsSameDataAs(const HostFile& other) const {
-  if (!isOpen() || !other.isOpen() || kind_ != other.kind_) return false;
-  if (kind_ != FileKind::regular && kind_ != FileKind::blockDevice) return false;
-  // A block device is known by its device number, whatever node names it.
-  return device_ == other.device_ && (kind_ == FileKind::blockDevice || inode_ == other.inode_);
+  return isOpen() && other.isOpen() && sameData(identity_, other.identity_);
 }
 
 bool HostFile::isStandardOutput() const {
   struct stat info {};
   if (!isOpen() || fstat(STDOUT_FILENO, &info) != 0) return false;
-  if (kind_ == FileKind::blockDevice) return S_ISBLK(info.st_mode) && info.st_rdev == device_;
-  return info.st_dev == device_ && info.st_ino == inode_;
+  if (identity_.kind == FileKind::blockDevice) return S_ISBLK(info.st_mode) && info.st_rdev == identity_.device;
+  return info.st_dev == identity_.device && info.st_ino == identity_.inode;
 }
 
 ReadResult HostFile::read(void* into, std::size_t capacity) {
@@ -186,8 +216,8 @@ std::uint16_t HostFile::close() {
 }
 
 bool sameExistingFile(const char* first, const char* second) {
-  struct stat a {}, b {};
-  return stat(first, &a) == 0 && stat(second, &b) == 0 && sameData(a, b);
+  DataIdentity a, b;
+  return identityOfName(first, a) && identityOfName(second, b) && sameData(a, b);
 }
 
 bool namesStandardInput(const char* name) {
@@ -199,6 +229,7 @@ bool namesStandardInput(const char* name) {
 void openClosedStandardDescriptors() {
   for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
     if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    closedAtStart[descriptor] = true;
     // The lowest free number is taken, and the ones below are open by now.
     const int opened = ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != descriptor) {

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include "platform/error_codes.h"
+#include "platform/loop_device.h"
 
 namespace platform {
 
@@ -18,6 +19,16 @@ namespace platform {
 // terminal, /dev/null) is written at every operation; a stream (a pipe, a
 // FIFO, a socket) is written in blocks like a regular file.
 enum class FileKind { regular, blockDevice, characterDevice, stream };
+
+// What a file's data is known by: a regular file by its file system and
+// inode, a block device by its device number, whatever node names it; a
+// loop device also by the regular file behind it.
+struct DataIdentity {
+  FileKind kind = FileKind::regular;
+  dev_t device = 0;  // the file system's, or a block device's own number
+  ino_t inode = 0;
+  BackingFile backing;
+};
 
 struct OpenResult {
   std::uint16_t code;  // 0 unless the open failed
@@ -49,7 +60,8 @@ class HostFile {
   // it does not exist. An existing file keeps its bytes until emptied, so
   // that it can be compared with the input first. A folder is refused (5).
   OpenResult openForWriting(const char* name);
-  // Takes over the standard input or output stream (the name "-").
+  // Takes over the standard input or output stream (the name "-"); a
+  // stream that was closed when the run started is an invalid handle (6).
   std::uint16_t useStandardInput();
   std::uint16_t useStandardOutput();
   // Cuts a regular file to length 0; anything else is left as it is.
@@ -57,11 +69,12 @@ class HostFile {
 
   bool isOpen() const { return descriptor_ >= 0; }
   int descriptor() const { return descriptor_; }
-  FileKind kind() const { return kind_; }
+  FileKind kind() const { return identity_.kind; }
   // The size of a regular file when it was opened; 0 for anything else.
   std::uint64_t sizeWhenOpened() const { return sizeWhenOpened_; }
   // True when both hold one and the same data: the same regular file or
-  // block device, whatever the names or descriptors that lead to it.
+  // block device, or a loop device and its file, whatever the names or
+  // descriptors that lead to them.
   bool holdsSameDataAs(const HostFile& other) const;
   // True when the standard output stream leads to this very file.
   bool isStandardOutput() const;
@@ -82,21 +95,21 @@ class HostFile {
 
   int descriptor_ = -1;
   bool owned_ = false;  // a descriptor this file opened itself
-  FileKind kind_ = FileKind::regular;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  DataIdentity identity_;
   std::uint64_t sizeWhenOpened_ = 0;
 };
 
 // True when both names exist and hold the same data (a regular file or a
-// block device reached by hard links, symbolic links or other spellings).
+// block device reached by hard links, symbolic links, device nodes or other
+// spellings, or a loop device and its file).
 bool sameExistingFile(const char* first, const char* second);
 
 // True when the name leads to the file that standard input reads.
 bool namesStandardInput(const char* name);
 
 // Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
-// closed, so that no file of the run takes one of their numbers.
+// closed, so that no file of the run takes one of their numbers, and notes
+// which they were.
 void openClosedStandardDescriptors();
 
 // Writes bytes to standard output or standard error, whole; what the

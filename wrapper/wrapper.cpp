@@ -92,8 +92,10 @@ class ParagraphWrapper final : public frame::Tool {
     frame::checkIo();
     for (;;) {
       const Byte key = frame::upperCase(frame.keyboard().readKey());
-      if (key == 'Y') return true;
-      if (key == 'N') return false;
+      // An extended key answers nothing, whatever letter its scan code has.
+      if (key == 0) frame.keyboard().readKey();
+      else if (key == 'Y') return true;
+      else if (key == 'N') return false;
     }
   }
 

@@ -5,6 +5,7 @@ standard input carries the text."""
 
 import os
 import shutil
+import stat
 import subprocess
 
 import pytest
@@ -73,6 +74,32 @@ def test_a_block_device_is_compared_like_a_regular_file(loop_device, line, scrat
         assert f.read(len(content)) == content, "the device was not written"
 
 
+@pytest.mark.parametrize("line", [
+    # A loop device holds the data of the file behind it.
+    "zeltu1 {device} disk.img",
+    "zeltu1 disk.img {device}",
+    "zeltu1 - disk.img < {device}",
+    "zeltu1 disk.img - 1<> {device}",
+    # A second node of the device, with its own inode, is the same device.
+    "zeltu1 {device} node2",
+    "zeltu1 - node2 < {device}",
+    # zeltu4 asks for its indent after the name check and before the open:
+    # these are refused by name, before it asks (there is no keyboard here).
+    "zeltu4 {device} disk.img",
+    "zeltu4 disk.img {device}",
+    "zeltu4 node2 {device}",
+])
+def test_a_loop_device_its_file_and_its_other_nodes_are_one_file(loop_device, line, scratch):
+    device, content = loop_device
+    os.mknod(scratch / "node2", stat.S_IFBLK | 0o600, os.stat(device).st_rdev)
+    result = shell(line.format(device=device), scratch)
+    assert result.returncode == 1, result.stderr.decode()
+    assert SAME in screen_lines(result.stderr)
+    assert (scratch / "disk.img").read_bytes() == content
+    with open(device, "rb") as f:
+        assert f.read() == content
+
+
 @pytest.mark.parametrize("closed", ["<&-", "2>&-", "<&- 2>&-", ">&-", "<&- >&- 2>&-"])
 def test_closed_standard_descriptors_are_taken_by_no_file(closed, scratch):
     """zeltu5 shows a mark every 100 lines: none may land in the output."""
@@ -81,6 +108,32 @@ def test_closed_standard_descriptors_are_taken_by_no_file(closed, scratch):
     result = shell(f"exec zeltu5 in.txt out.txt 60 n {closed}", scratch)
     assert result.returncode == 0
     assert (scratch / "out.txt").read_bytes() == crlf(*lines)
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+@pytest.mark.parametrize("line, status, said", [
+    # "-" on a stream that was closed names no stream: an invalid handle.
+    ("{tool} - out.txt {quiet} <&-", 6, "Файл - не найден!"),
+    ("{tool} - - {quiet} <&- >&-", 6, "Файл - не найден!"),
+    ("{tool} in.txt - {quiet} >&-", 6, "stop"),
+    ("{tool} - out.txt {quiet} >&- < in.txt", 0, None),
+    # A closed screen takes the messages away, nothing more.
+    ("{tool} in.txt out.txt {quiet} 2>&-", 0, None),
+    ("{tool} - - {quiet} < in.txt > out.txt 2>&-", 0, None),
+])
+def test_a_dash_on_a_closed_standard_stream_is_an_invalid_handle(tool, line, status, said, scratch):
+    (scratch / "in.txt").write_bytes(TEXT)
+    result = shell(line.format(tool=tool, quiet=quiet(tool)), scratch)
+    assert result.returncode == status, result.stderr.decode()
+    if said == "stop":
+        assert result.stderr.endswith(b"\r\n") and b"\nRuntime error 006 at " in result.stderr
+    elif said:
+        assert screen_lines(result.stderr)[-2] == said
+    if status == 0:
+        assert (scratch / "out.txt").read_bytes().endswith(crlf("конец"))
+    else:
+        assert not (scratch / "out.txt").exists()
+    assert (scratch / "in.txt").read_bytes() == TEXT
 
 
 def test_a_closed_standard_input_is_a_keyboard_at_its_end(scratch):

@@ -99,6 +99,44 @@ def test_input_that_cannot_be_opened(tool, name, status, scratch):
     assert (scratch / "out.txt").read_bytes() == b"kept"
 
 
+# A name or option as given, and as the screen shows it in a UTF-8 and in a
+# one-byte (C) locale: control characters become "?", so that a planted name
+# can neither retitle nor clear the terminal.
+CONTROLS = [
+    (b"\x1b]0;owned\x07\x1b[2Jx", b"?]0;owned??[2Jx", b"?]0;owned??[2Jx"),
+    (b"a\x7fb\tc\nd\re\x01", b"a?b?c?d?e?", b"a?b?c?d?e?"),
+    # U+0080 to U+009F are controls of UTF-8 only; U+00A0 and the rest are not.
+    (b"a\xc2\x9b2Jb\xc2\x80\xc2\x9f", b"a?2Jb??", b"a\xc2\x9b2Jb\xc2\x80\xc2\x9f"),
+    (b"\xc2\xa0\xc3\xa9\xd1\x84\xc2", b"\xc2\xa0\xc3\xa9\xd1\x84\xc2", b"\xc2\xa0\xc3\xa9\xd1\x84\xc2"),
+]
+
+
+# The two messages around a name or option, in each locale's characters.
+AROUND = {
+    "C.UTF-8": {"name": ("Файл ".encode(), " не найден!".encode()), "option": ("Неизвестный ключ -".encode(), b"!")},
+    "C": {"name": (b"Fajl ", b" ne najden!"), "option": (b"Neizvestny`j klyuch -", b"!")},
+}
+
+
+@pytest.mark.parametrize("locale", ["C.UTF-8", "C"])
+@pytest.mark.parametrize("given, shown_utf8, shown_c", CONTROLS)
+@pytest.mark.parametrize("place, status", [("name", 2), ("option", 1)])
+def test_control_characters_of_the_command_line_are_shown_as_question_marks(place, status, given, shown_utf8,
+                                                                            shown_c, locale, scratch):
+    import subprocess
+    from conftest import tool_path
+    (scratch / "in.txt").write_bytes(crlf("text"))
+    args = [given, b"out.txt"] if place == "name" else [b"-" + given, b"in.txt", b"out.txt"]
+    result = subprocess.run([tool_path("zeltu1").encode(), *args], cwd=scratch, capture_output=True,
+                            env={**os.environ, "LC_ALL": locale, "LANG": locale}, start_new_session=True)
+    assert result.returncode == status
+    before, after = AROUND[locale][place]
+    shown = shown_utf8 if locale == "C.UTF-8" else shown_c
+    assert result.stderr.endswith(b"\n" + before + shown + after + b"\n"), result.stderr[-200:]
+    assert not (scratch / "out.txt").exists()
+    assert (scratch / "in.txt").read_bytes() == crlf("text")
+
+
 @pytest.mark.skipif(os.geteuid() != 0, reason="needs root to run as another user")
 @pytest.mark.parametrize("tool", TOOLS)
 def test_input_readable_only_by_another_user(tool, scratch):

@@ -9,6 +9,7 @@ def convert(scratch, tool, given, *args, options=("--unix",)):
     (scratch / "in.txt").write_bytes(given)
     result = run(tool, *options, "in.txt", "out.txt", *args, cwd=scratch)
     assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
+    assert (scratch / "in.txt").read_bytes() == given
     return (scratch / "out.txt").read_bytes()
 
 
@@ -22,6 +23,30 @@ def convert(scratch, tool, given, *args, options=("--unix",)):
 ])
 def test_unix_line_ends(scratch, name, given, expected):
     assert convert(scratch, "zeltu1", given) == expected
+
+
+# A CR LF among lines that the fast paths take block by block.
+LONG = (b"x" * 50 + b"\n") * 8 + b"abc\r\n" + (b"y" * 50 + b"\n") * 8
+
+
+@pytest.mark.parametrize("through", ["files", "pipe"])
+@pytest.mark.parametrize("tool, args, given, expected", [
+    *[pytest.param(tool, QUIET[tool], LONG, LONG.replace(b"\r", b""), id=f"{tool}-blocks") for tool in TOOLS],
+    # Each tool's lines passed through unchanged, and those its rule changes.
+    ("zeltu1", [], b"abc\r\n de\r\nf\r\n", b"abc\n\n de\nf\n"),
+    ("zeltu2", [], b"abc\r\n\r\n\r\nde\r\nf\r\n", b"abc\n\nde\nf\n"),
+    ("zeltu4", ["2"], b"abc\r\n \r\n   de\r\nf\r\n", b"abc\n\n  de\nf\n"),
+    ("zeltu5", ["60", "n"], b"abc\r\nde\n", b"abc\nde\n"),  # lines that fit
+    ("zeltu5", ["3", "n"], b"abc de\r\nfg\r\n", b"abc\nde\nfg\n"),  # a line that is broken
+    ("zeltu5", ["60", "/y"], b"abc\r\nde\r\n", b"\nabc\n\nde\n"),
+])
+def test_a_cr_before_the_lf_belongs_to_the_line_end_in_every_tool(scratch, through, tool, args, given, expected):
+    if through == "files":
+        assert convert(scratch, tool, given, *args) == expected
+    else:
+        result = run(tool, "--unix", "-", "-", *args, stdin=given, cwd=scratch)
+        assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
+        assert result.stdout == expected
 
 
 @pytest.mark.parametrize("tool, args, given, expected", [

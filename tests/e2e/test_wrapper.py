@@ -145,6 +145,27 @@ def test_prompts_in_a_terminal(tty_run, scratch):
     assert "x" not in term.line(7) and "n" not in term.line(7).split("?")[1], "the key is not echoed"
 
 
+@pytest.mark.parametrize("keys, answer", [
+    # An extended key is 0 and its scan code, which may be the code of a
+    # letter: no answer either way.
+    ("\x1b[17;2~", "n"),  # Shift+F6, scan code 89, that of Y
+    ("\x1b2", "n"),       # Alt+2, scan code 121, that of y
+    ("\x1b[18;3~", "y"),  # Alt+F7, scan code 110, that of n
+    ("\x1b[17;2~\x1b[18;3~\x1bOP", "Y"),
+])
+def test_extended_keys_do_not_answer_the_key_prompt(tty_run, scratch, keys, answer):
+    (scratch / "in.txt").write_bytes(crlf("abc"))
+    job = tty_run("zeltu5", ["in.txt", "out.txt", "40"], scratch)
+    job.term.wait_text("(Y/N)")
+    job.term.send(keys)
+    job.term.pump(0.3)
+    assert not (scratch / "out.txt").exists(), "an extended key answered the question"
+    job.term.send(answer)
+    assert job.finish() == 0
+    assert (scratch / "out.txt").read_bytes() == (crlf("", "abc") if answer in "yY" else crlf("abc"))
+    assert (scratch / "in.txt").read_bytes() == crlf("abc")
+
+
 @pytest.mark.parametrize("at", ["number", "key"])
 def test_break_at_a_prompt(tty_run, scratch, at):
     (scratch / "in.txt").write_bytes(crlf("abc"))

@@ -1,0 +1,21 @@
+// Loop devices: a block device whose data is that of a file (losetup). The
+// tools count a loop device and the file behind it as one file.
+#pragma once
+
+#include <sys/types.h>
+
+namespace platform {
+
+struct BackingFile {
+  bool known = false;  // false for a loop device with no file bound to it
+  dev_t device = 0;    // the file system that holds the file
+  ino_t inode = 0;
+};
+
+// True for the device number of a loop device.
+bool isLoopDevice(dev_t device);
+
+// The file behind the loop device open on the descriptor.
+BackingFile loopBackingFile(int descriptor);
+
+}  // namespace platform
