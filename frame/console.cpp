@@ -36,7 +36,14 @@ void Console::writeLine(const Cp866Text& before, ByteView host, const Cp866Text&
   breakTest();
 }
 
-void Console::clearScreen() { platform::screen::clear(); }
+void Console::inform(ByteView text, bool lineEnd) {
+  if (quiet_) breakTest();
+  else show(platform::screen::Target::messages, text, lineEnd);
+}
+
+void Console::clearScreen() {
+  if (!quiet_) platform::screen::clear();
+}
 
 bool Console::actOnBreak() {
   if (!platform::breakRequested()) return false;

@@ -2,7 +2,9 @@
 // screen, the questions (prompts and the echo of typed text) where the
 // screen shows them, and the break test after every write. Each write is
 // on the screen when it returns; a line with its end is one write. Like
-// every output, it writes nothing while a status is pending.
+// every output, it writes nothing while a status is pending. A quiet
+// console leaves out what only tells how the run goes: the banner, the
+// screen clear and the progress marks.
 #pragma once
 
 #include "frame/cp866_text.h"
@@ -14,7 +16,7 @@ namespace frame {
 class Console {
  public:
   // The keys that wait are dropped when the break key is acted on.
-  explicit Console(platform::KeySource& keys) : keys_(keys) {}
+  Console(platform::KeySource& keys, bool quiet) : keys_(keys), quiet_(quiet) {}
 
   // Text of the tools, in code page 866, without a line end.
   void write(ByteView text);
@@ -30,7 +32,10 @@ class Console {
   void ask(const Cp866Text& prompt) { show(platform::screen::Target::questions, prompt.view(), false); }
   void echo(ByteView typed) { show(platform::screen::Target::questions, typed, false); }
   void echoLineEnd() { show(platform::screen::Target::questions, {}, true); }
+  // What a quiet console leaves out; the break test runs all the same.
   void clearScreen();
+  void writeInfo(const Cp866Text& text) { inform(text.view(), false); }
+  void writeInfoLine(const Cp866Text& text = {}) { inform(text.view(), true); }
 
   // Ends the run with status 255 when the break key has been pressed.
   void breakTest();
@@ -40,9 +45,11 @@ class Console {
 
  private:
   void show(platform::screen::Target target, ByteView text, bool lineEnd);
+  void inform(ByteView text, bool lineEnd);
   bool actOnBreak();
 
   platform::KeySource& keys_;
+  const bool quiet_;
   // Where the cursor was left: ^C is shown there.
   platform::screen::Target last_ = platform::screen::Target::messages;
 };

@@ -1,6 +1,8 @@
 #include "frame/options.h"
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace frame {
 namespace {
@@ -9,35 +11,44 @@ std::string_view textOf(platform::ByteView bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+bool looksLikeOption(std::string_view word) { return word.size() >= 2 && word[0] == '-'; }
+
 }  // namespace
 
-ProgramOptions parseOptions(const platform::CommandLine& commandLine) {
+ProgramOptions parseOptions(const platform::CommandLine& commandLine, int argumentsTaken) {
+  using Action = ProgramOptions::Action;
   ProgramOptions options;
-  int next = 1;
-  for (; next <= commandLine.count(); ++next) {
-    const std::string_view word = textOf(commandLine.argument(next));
-    if (word.size() < 2 || word[0] != '-') break;
+  std::vector<const char*> arguments;
+  bool optionsEnded = false;
+  for (int i = 1; i <= commandLine.count(); ++i) {
+    if (optionsEnded) {
+      arguments.push_back(commandLine.name(i));
+      continue;
+    }
+    const std::string_view word = textOf(commandLine.argument(i));
+    Action action = Action::run;
     if (word == "--") {
-      ++next;
-      break;
-    }
-    ProgramOptions::Action action = ProgramOptions::Action::run;
-    if (word == "--unix" || word == "-u") {
+      optionsEnded = true;
+    } else if (word == "--unix" || word == "-u") {
       options.unixText = true;
-    } else if (word == "--help") {
-      action = ProgramOptions::Action::help;
-    } else if (word == "--version") {
-      action = ProgramOptions::Action::version;
+    } else if (word == "--quiet" || word == "-q") {
+      options.quiet = true;
+    } else if (word == "--help" || word == "-h") {
+      action = Action::help;
+    } else if (word == "--version" || word == "-V") {
+      action = Action::version;
     } else {
-      action = ProgramOptions::Action::refuse;
+      arguments.push_back(commandLine.name(i));
+      const int place = static_cast<int>(arguments.size());
+      if (looksLikeOption(word) && (place <= 2 || place > argumentsTaken)) action = Action::refuse;
     }
-    // The first option that decides the run's action keeps it.
-    if (options.action == ProgramOptions::Action::run && action != ProgramOptions::Action::run) {
+    // The first word that decides the run's action keeps it.
+    if (options.action == Action::run && action != Action::run) {
       options.action = action;
-      if (action == ProgramOptions::Action::refuse) options.unknownOption = commandLine.argument(next);
+      if (action == Action::refuse) options.unknownOption = commandLine.argument(i);
     }
   }
-  options.arguments = commandLine.from(next);
+  options.arguments = platform::CommandLine(std::move(arguments));
   return options;
 }
 

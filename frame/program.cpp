@@ -1,6 +1,7 @@
-// The program's entry: the options, then the host's standard descriptors,
-// signals, terminal and keyboard, then the frame's main sequence with this
-// program's tool. Each tool links it and defines programTool().
+// The program's entry: the host's standard descriptors and signals, the
+// options (--help and --version end there), then the terminal and keyboard
+// and the frame's main sequence with this program's tool. Each tool links
+// it and defines programTool().
 #include <new>
 
 #include "frame/tool_frame.h"
@@ -12,15 +13,16 @@
 
 int main(int argc, char** argv) {
   platform::openClosedStandardDescriptors();
-  const frame::ProgramOptions options = frame::parseOptions(platform::CommandLine(argc, argv));
+  platform::installSignalHandlers();
   frame::Tool& tool = frame::programTool();
+  frame::ProgramOptions options;
   try {
+    options = frame::parseOptions(platform::CommandLine(argc, argv), tool.argumentsTaken());
     if (options.action == frame::ProgramOptions::Action::help) return frame::showUsage(tool);
     if (options.action == frame::ProgramOptions::Action::version) return frame::showVersion(tool);
   } catch (const std::bad_alloc&) {
     return platform::code::outOfMemory;
   }
-  platform::installSignalHandlers();
   platform::TerminalSession terminal;
   platform::Keyboard keys(terminal);
   platform::screen::showQuestionsOn(terminal);

@@ -203,6 +203,11 @@ void TextReader::skipLine() {
   }
 }
 
+bool TextReader::readBytesHaveLfWithoutCr() const {
+  return end_ > 0 && std::memchr(buffer_, lineFeed, end_) != nullptr &&
+         std::memchr(buffer_, carriageReturn, end_) == nullptr;
+}
+
 void TextReader::close() {
   if (!file_.isOpen()) {
     storeStatus(103);

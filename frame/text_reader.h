@@ -58,6 +58,9 @@ class TextReader {
   // Discards the rest of the current line and its line end.
   void skipLine();
   void close();
+  // Whether the bytes the buffer holds have an LF and no CR; asked after
+  // the first read, it tells a text whose lines end with LF alone.
+  bool readBytesHaveLfWithoutCr() const;
 
   // The fast path of the tools (see run_scan.h): copies to the output the
   // lines from the current position on that need no look of the tool's, or

@@ -17,6 +17,9 @@ constexpr Cp866Text notFoundBefore = cp866("Файл ");
 constexpr Cp866Text notFoundAfter = cp866(" не найден!");
 constexpr Cp866Text unknownOptionBefore = cp866("Неизвестный ключ ");
 constexpr Cp866Text unknownOptionAfter = cp866("!");
+constexpr Cp866Text tooManyArguments = cp866("Слишком много параметров!");
+constexpr Cp866Text unixLineEnds =
+    cp866("Предупреждение: строки текста кончаются LF без CR; для текстов Unix есть ключ --unix");
 
 // "-" names the standard input as argument 1, the standard output as 2.
 bool namesStandardStream(ByteView name) { return name.size() == 1 && name[0] == '-'; }
@@ -27,7 +30,7 @@ ToolFrame::ToolFrame(ProgramOptions options, platform::KeySource& keys, LineFile
     : options_(options),
       keys_(keys),
       settings_(settings),
-      console_(keys),
+      console_(keys, options.quiet),
       keyboard_(keys, console_),
       input_(settings, options.unixText ? LineEnds::unix : LineEnds::dos),
       output_(settings, options.unixText ? LineEnds::unix : LineEnds::dos) {
@@ -40,7 +43,21 @@ void ToolFrame::refuse(const Cp866Text& message) {
   terminate(exitStatus::refused);
 }
 
-void ToolFrame::checkArguments() {
+void ToolFrame::showBanner(const Tool& tool) {
+  const Tool::Banner banner = tool.banner();
+  if (banner.clearScreen) console_.clearScreen();
+  for (const Cp866Text& line : banner.lines) console_.writeInfoLine(line);
+  if (banner.emptyLineAfter) console_.writeInfoLine();
+}
+
+void ToolFrame::checkArguments(const Tool& tool) {
+  if (options_.action == ProgramOptions::Action::refuse) {
+    console_.writeLine(unknownOptionBefore, options_.unknownOption, unknownOptionAfter);
+    terminate(exitStatus::refused);
+  }
+  // Past the arguments the tool takes, a word would be ignored while the
+  // name before it is overwritten (zeltu1 *.txt): refused before any open.
+  if (argumentCount() > tool.argumentsTaken()) refuse(tooManyArguments);
   const ByteView input = argument(1), output = argument(2);
   if (argumentCount() < 1 || platform::isBlank(input)) refuse(noNames);
   if (argumentCount() < 2 || platform::isBlank(output)) refuse(noOutputName);
@@ -59,6 +76,15 @@ void ToolFrame::openInput() {
     console_.writeLine(notFoundBefore, argument(1), notFoundAfter);
     terminate(code);
   }
+}
+
+// Lines of a DOS text end with CR: a first read that finds LFs and no CR
+// is most likely a Unix text, which the DOS rules take as one long line.
+void ToolFrame::warnOfUnixLineEnds() {
+  if (options_.unixText) return;
+  input_.atEnd();  // the first read
+  checkIo();
+  if (input_.readBytesHaveLfWithoutCr()) console_.writeLine(unixLineEnds);
 }
 
 void ToolFrame::createOutput() {
@@ -81,23 +107,21 @@ void ToolFrame::createOutput() {
 }
 
 void ToolFrame::mainSequence(Tool& tool) {
-  const Tool::Banner banner = tool.banner();
-  if (banner.clearScreen) console_.clearScreen();
-  for (const Cp866Text& line : banner.lines) console_.writeLine(line);
-  if (banner.emptyLineAfter) console_.writeLine();
-
-  if (options_.action == ProgramOptions::Action::refuse) {
-    console_.writeLine(unknownOptionBefore, options_.unknownOption, unknownOptionAfter);
-    terminate(exitStatus::refused);
-  }
-  checkArguments();
+  showBanner(tool);
+  checkArguments(tool);
   // The text on standard input leaves no keyboard there.
-  if (namesStandardStream(argument(1)) || platform::namesStandardInput(options_.arguments.name(1)))
-    keys_.refuseStandardInput();
+  const bool textOnStandardInput =
+      namesStandardStream(argument(1)) || platform::namesStandardInput(options_.arguments.name(1));
+  if (textOnStandardInput) keys_.refuseStandardInput();
   if (tool.parameterStepPoint() == Tool::ParameterStep::beforeInputOpen) tool.parameterStep(*this);
   openInput();
+  // The warning comes ahead of the questions, but a text on standard input
+  // is read only once they are answered: a run that stops at one leaves
+  // that stream whole for the next reader.
+  if (!textOnStandardInput) warnOfUnixLineEnds();
   if (tool.parameterStepPoint() == Tool::ParameterStep::afterInputOpen) tool.parameterStep(*this);
   createOutput();
+  if (textOnStandardInput) warnOfUnixLineEnds();
 
   const bool fastPath = settings_.copyUnchangedRuns && tool.copiesUnchangedLines();
   for (;;) {
@@ -132,9 +156,13 @@ int ToolFrame::run(Tool& tool) {
   const bool breakKey = end.status == exitStatus::breakKey && !end.stopMessage;
   output_.abandon(breakKey || platform::breakRequested());
   if (console_.close()) return exitStatus::breakKey;
+  return finish(end, stopMessageToStandardError_);
+}
+
+int finish(const RunEnd& end, bool stopMessageToStandardError) {
   if (end.stopMessage) {
     const StopMessage message = stopMessage(end.code, end.place);
-    if (stopMessageToStandardError_) platform::writeStandardError(message.text, message.length);
+    if (stopMessageToStandardError) platform::writeStandardError(message.text, message.length);
     else platform::writeStandardOutput(message.text, message.length);
   }
   return end.status & 0xFF;

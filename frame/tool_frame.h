@@ -9,6 +9,7 @@
 
 #include "frame/console.h"
 #include "frame/cp866_text.h"
+#include "frame/io_status.h"
 #include "frame/keyboard.h"
 #include "frame/line_file_settings.h"
 #include "frame/options.h"
@@ -33,6 +34,11 @@ class Tool {
   virtual ~Tool() = default;
   // The program's name, for --help and --version.
   virtual const char* name() const = 0;
+  // How many arguments it takes, the two file names among them: more are
+  // refused.
+  virtual int argumentsTaken() const { return 2; }
+  // Those behind the file names as --help shows them, as " [n]".
+  virtual Cp866Text argumentsShown() const { return {}; }
   virtual Banner banner() const = 0;
   virtual ParameterStep parameterStepPoint() const { return ParameterStep::none; }
   virtual void parameterStep(ToolFrame&) {}
@@ -74,8 +80,10 @@ class ToolFrame {
  private:
   void mainSequence(Tool& tool);
   [[noreturn]] void refuse(const Cp866Text& message);
-  void checkArguments();
+  void showBanner(const Tool& tool);
+  void checkArguments(const Tool& tool);
   void openInput();
+  void warnOfUnixLineEnds();
   void createOutput();
 
   ProgramOptions options_;
@@ -92,8 +100,14 @@ class ToolFrame {
 // The tool of this program; each program defines it.
 Tool& programTool();
 
-// What --help and --version show, on standard output.
+// What --help and --version show, on standard output; each gives the exit
+// status (a failed write ends with its stop).
 int showUsage(const Tool& tool);
 int showVersion(const Tool& tool);
+
+// The end of a run: its stop message, if it has one, goes to standard
+// output, or to standard error when standard output is no place for it.
+// Gives the exit status.
+int finish(const RunEnd& end, bool stopMessageToStandardError);
 
 }  // namespace frame

@@ -1,7 +1,11 @@
-// What --help and --version show on standard output: the banner as the
-// screen shows it, the options and the manual page; the name and version.
+// What --help and --version show on standard output: the usage line, the
+// banner as the screen shows it, the options, the exit statuses and the
+// manual page; the name and version, the copyright and the licence. A
+// write that fails ends with that failure's stop, like every write.
+#include <array>
 #include <cstring>
 
+#include "frame/io_status.h"
 #include "frame/screen_text.h"
 #include "frame/tool_frame.h"
 #include "platform/host_file.h"
@@ -9,30 +13,77 @@
 namespace frame {
 namespace {
 
-constexpr Cp866Text optionsLine =
-    cp866("Ключи: -u, --unix - текст Unix (UTF-8, строки через LF); --help; --version; --");
+constexpr Cp866Text usageBefore = cp866("Использование: ");
+constexpr Cp866Text usageAfterName = cp866(" [ключи] исходный_файл новый_файл");
+constexpr std::array optionLines = {
+    cp866("Ключи (где угодно до --):"),
+    cp866("  -u, --unix     тексты Unix: UTF-8, строки кончаются LF"),
+    cp866("  -q, --quiet    без заставки и точек; вопросы, сообщения и предупреждения видны"),
+    cp866("  -h, --help     эта справка"),
+    cp866("  -V, --version  версия программы"),
+    cp866("  --             конец ключей: дальше имя может начинаться с -"),
+    cp866("Имя - означает стандартный ввод (исходный файл) или вывод (новый файл)."),
+    cp866("Коды завершения: 0 готово, 1 отказ, 2-5 исходный файл не открыт, иной - код ошибки файла, 255 Ctrl-C"),
+};
 constexpr Cp866Text manualPage = cp866("Подробно: man ");
-
-void toStandardOutput(const char* bytes, std::size_t count, void*) { platform::writeStandardOutput(bytes, count); }
+constexpr Cp866Text copyright = cp866("Copyright (C) 2026 the zeltu authors");
+constexpr Cp866Text licence = cp866("Лицензия MIT: свободная программа без гарантий; условия в файле LICENSE");
 
 ByteView hostText(const char* text) { return {reinterpret_cast<const Byte*>(text), std::strlen(text)}; }
+
+struct StandardOutput {
+  platform::HostFile file;
+  bool broken = false;  // the break key left a write that waited
+};
+
+// Hands the gathered text to standard output; after a failed write (its
+// code pending) or a break, nothing more is written.
+void toStandardOutput(const char* bytes, std::size_t count, void* context) {
+  auto& out = *static_cast<StandardOutput*>(context);
+  if (out.broken || statusPending()) return;
+  const platform::WriteResult written = out.file.write(bytes, count);
+  if (written.code != 0) storeStatus(written.code);
+  out.broken = written.interrupted;
+}
+
+// Writes what compose gathers to standard output; gives the exit status.
+template <class Compose>
+int showOnStandardOutput(Compose compose) {
+  StandardOutput out;
+  if (const StatusCode code = out.file.useStandardOutput(); code != 0) storeStatus(code);
+  try {
+    {
+      ScreenText text(toStandardOutput, &out);
+      compose(text);
+    }  // the text is handed over here
+    checkIo();
+    if (out.broken) terminate(exitStatus::breakKey);
+  } catch (const RunEnd& end) {
+    return finish(end, true);
+  }
+  return exitStatus::success;
+}
 
 }  // namespace
 
 int showUsage(const Tool& tool) {
-  const Tool::Banner banner = tool.banner();
-  ScreenText out(toStandardOutput, nullptr);
-  for (const Cp866Text& line : banner.lines) out.cp866(line.view()).lineEnd();
-  if (banner.emptyLineAfter) out.lineEnd();
-  out.cp866(optionsLine.view()).lineEnd();
-  out.cp866(manualPage.view()).host(hostText(tool.name())).lineEnd();
-  return exitStatus::success;
+  return showOnStandardOutput([&tool](ScreenText& out) {
+    out.cp866(usageBefore.view()).host(hostText(tool.name())).cp866(usageAfterName.view());
+    out.cp866(tool.argumentsShown().view()).lineEnd();
+    const Tool::Banner banner = tool.banner();
+    for (const Cp866Text& line : banner.lines) out.cp866(line.view()).lineEnd();
+    if (banner.emptyLineAfter) out.lineEnd();
+    for (const Cp866Text& line : optionLines) out.cp866(line.view()).lineEnd();
+    out.cp866(manualPage.view()).host(hostText(tool.name())).lineEnd();
+  });
 }
 
 int showVersion(const Tool& tool) {
-  ScreenText out(toStandardOutput, nullptr);
-  out.host(hostText(tool.name())).host(hostText(" (zeltu) " ZELTU_VERSION)).lineEnd();
-  return exitStatus::success;
+  return showOnStandardOutput([&tool](ScreenText& out) {
+    out.host(hostText(tool.name())).host(hostText(" (zeltu) " ZELTU_VERSION)).lineEnd();
+    out.cp866(copyright.view()).lineEnd();
+    out.cp866(licence.view()).lineEnd();
+  });
 }
 
 }  // namespace frame

@@ -22,9 +22,11 @@ int runTool(const std::vector<std::string>& words, frame::LineFileSettings setti
   std::vector<const char*> argv = {"tool"};
   for (const std::string& word : words) argv.push_back(word.c_str());
   NoKeys keys;
-  frame::ToolFrame frame(frame::parseOptions(platform::CommandLine(static_cast<int>(argv.size()), argv.data())), keys,
-                         settings);
-  return frame.run(frame::programTool());
+  frame::Tool& tool = frame::programTool();
+  frame::ToolFrame frame(
+      frame::parseOptions(platform::CommandLine(static_cast<int>(argv.size()), argv.data()), tool.argumentsTaken()),
+      keys, settings);
+  return frame.run(tool);
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ bool isMarkLine(ByteView line) { return stripLeadingSpaces(line).empty(); }
 class RedLineIndenter final : public frame::Tool {
  public:
   const char* name() const override { return "zeltu4"; }
+  int argumentsTaken() const override { return 3; }
+  frame::Cp866Text argumentsShown() const override { return cp866(" [n]"); }
   Banner banner() const override { return {bannerLines}; }
   ParameterStep parameterStepPoint() const override { return ParameterStep::beforeInputOpen; }
 

@@ -6,8 +6,7 @@
 namespace platform {
 
 CommandLine::CommandLine(int argc, const char* const* argv)
-    : elements_(argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
-                         : std::span<const char* const>()) {}
+    : elements_(argc > 1 ? argv + 1 : argv, argc > 1 ? argv + argc : argv) {}
 
 ByteView CommandLine::argument(int index) const {
   const char* element = name(index);
@@ -17,11 +16,6 @@ ByteView CommandLine::argument(int index) const {
 const char* CommandLine::name(int index) const {
   if (index < 1 || index > count()) return "";
   return elements_[static_cast<std::size_t>(index - 1)];
-}
-
-CommandLine CommandLine::from(int first) const {
-  const auto skipped = static_cast<std::size_t>(std::clamp(first - 1, 0, count()));
-  return CommandLine(elements_.subspan(skipped));
 }
 
 bool isBlank(ByteView text) {

@@ -1,11 +1,12 @@
 // The command line as this host hands it over: the shell has split and
 // unquoted it already, so argv element i is argument i as it stands. An
 // element that is empty or holds only bytes of value 32 or less is still an
-// argument; it just names nothing. Nothing is copied: the arguments are
-// views of argv, whose elements end with a NUL byte.
+// argument; it just names nothing. The bytes are not copied: the arguments
+// are views of argv, whose elements end with a NUL byte.
 #pragma once
 
-#include <span>
+#include <utility>
+#include <vector>
 
 #include "platform/bytes.h"
 
@@ -16,19 +17,17 @@ class CommandLine {
   CommandLine() = default;
   // The arguments after the program's name.
   CommandLine(int argc, const char* const* argv);
+  // Arguments picked from argv, in this order.
+  explicit CommandLine(std::vector<const char*> elements) : elements_(std::move(elements)) {}
 
   int count() const { return static_cast<int>(elements_.size()); }
   // Argument i, counted from 1; empty when there are fewer.
   ByteView argument(int index) const;
   // The same argument as a host name for open(2).
   const char* name(int index) const;
-  // The arguments from number first on, renumbered from 1.
-  CommandLine from(int first) const;
 
  private:
-  explicit CommandLine(std::span<const char* const> elements) : elements_(elements) {}
-
-  std::span<const char* const> elements_;
+  std::vector<const char*> elements_;
 };
 
 // True when the text holds no byte above 32: a blank argument names nothing.

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   platform::installSignalHandlers();
   platform::TerminalSession terminal;
   platform::Keyboard keys(terminal);
-  frame::Console console(keys);
+  frame::Console console(keys, false);
   frame::Keyboard keyboard(keys, console);
   say("ready %ld\n", terminal.present() ? 1 : 0);
   int status = 0;

@@ -40,6 +40,8 @@ bool optionTurnsOn(ByteView option) {
 class ParagraphWrapper final : public frame::Tool {
  public:
   const char* name() const override { return "zeltu5"; }
+  int argumentsTaken() const override { return 4; }
+  frame::Cp866Text argumentsShown() const override { return cp866(" [n] [/y]"); }
   Banner banner() const override { return {bannerLines, true, true}; }
   ParameterStep parameterStepPoint() const override { return ParameterStep::afterInputOpen; }
 
@@ -102,7 +104,7 @@ class ParagraphWrapper final : public frame::Tool {
   // Counts lines read; a mark after every 100th, ahead of its output.
   void countLines(frame::ToolFrame& frame, std::uint64_t lines) {
     for (std::uint64_t marks = (linesRead_ + lines) / 100 - linesRead_ / 100; marks > 0; --marks) {
-      frame.console().write(progressMark);
+      frame.console().writeInfo(progressMark);
       frame::checkIo();
     }
     linesRead_ += lines;

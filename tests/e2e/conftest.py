@@ -234,6 +234,12 @@ class TtyRun:
         assert result["before"] == result["after"], "the terminal's settings were not restored"
         return result["status"]
 
+    def answer_zeltu5(self, length, key):
+        """Answers zeltu5's two questions: the length, then Y or N."""
+        self.term.wait_text("Введите предельную длину строки:")
+        self.term.send(f"{length}\r")
+        self.term.wait_text("(Y/N)")
+        self.term.send(key)
 
     def settings_now(self):
         """The terminal's settings at this moment (those of the pty's master

@@ -35,9 +35,9 @@ NO_NAMES, NO_OUTPUT = "Не заданы имена файлов!", "Не зад
     (["in.txt"], NO_OUTPUT),
     (["in.txt", "in.txt"], "Имена файлов не должны совпадать!"),
     # An empty argument keeps its place: the others do not move up.
-    (["", "out.txt", "60", "/y"], NO_NAMES),
+    (["", "out.txt"], NO_NAMES),
     (["  ", "in.txt"], NO_NAMES),
-    (["in.txt", "", "60", "/y"], NO_OUTPUT),
+    (["in.txt", ""], NO_OUTPUT),
     (["in.txt", " \t"], NO_OUTPUT),
 ])
 def test_refused_command_lines(tool, args, message, scratch):
@@ -188,7 +188,7 @@ def test_every_stop_site_has_its_own_fixed_place(tool, scratch):
 def test_names_are_used_whole(tool, scratch):
     long_name = "ф" * 60 + " and a blank.txt"  # 136 bytes of UTF-8
     (scratch / long_name).write_bytes(crlf("text"))
-    result = run(tool, long_name, long_name + ".out", *QUIET[tool], "extra", "args", cwd=scratch)
+    result = run(tool, long_name, long_name + ".out", *QUIET[tool], cwd=scratch)
     assert result.returncode == 0
     assert (scratch / (long_name + ".out")).exists()
     cut = (long_name + ".out").encode()[:79]

@@ -1,9 +1,8 @@
 """The tools in pipelines and scripts: pipes written in blocks, "-" for the
-standard streams, --help and --version, questions shown on the terminal,
+standard streams, questions shown on the terminal,
 one write per screen line, the screen in the locale's character set."""
 
 import os
-import pathlib
 import re
 import shutil
 import subprocess
@@ -13,8 +12,6 @@ import pytest
 
 from conftest import shell, not_under_sanitizers, QUIET, TOOLS, UTF8, crlf, run, tool_path
 
-ROOT = pathlib.Path(__file__).parents[2]
-VERSION = re.search(r"project\(zeltu VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
 TEXT = crlf(*[(" " if i % 9 == 0 else "") + f"Строка {i} " + "слово " * (i % 13) for i in range(30000)])
 FIRST_BANNER_LINE = {
     "zeltu1": "┌───────────────────────────────────────────────┐",
@@ -83,43 +80,11 @@ def test_a_pipeline_of_utf8_text_through_iconv(scratch):
     assert "<<Тихо>>, -- сказал он." in lines, "« » and — are not in code page 866: iconv spells them"
 
 
-@pytest.mark.parametrize("tool", TOOLS)
-def test_help_shows_the_banner_and_the_manual_page(tool, scratch):
-    result = run(tool, "--help", cwd=scratch)
-    assert result.returncode == 0
-    assert result.stderr == b""
-    out = result.stdout.decode("utf-8").split("\n")
-    assert out[0] == FIRST_BANNER_LINE[tool]
-    assert f"Подробно: man {tool}" in out
-    assert any("--unix" in line for line in out)
-    assert list(scratch.iterdir()) == []
-
-
-@pytest.mark.parametrize("tool", TOOLS)
-def test_version_names_the_program_and_the_package_version(tool, scratch):
-    result = run(tool, "--version", "in.txt", "out.txt", cwd=scratch)
-    assert result.returncode == 0
-    assert result.stdout == f"{tool} (zeltu) {VERSION}\n".encode()
-    assert result.stderr == b"" and list(scratch.iterdir()) == []
-
-
-@pytest.mark.parametrize("tool", TOOLS)
-def test_an_unknown_option_is_refused(tool, scratch):
-    (scratch / "in.txt").write_bytes(TEXT)
-    result = run(tool, "-x", "in.txt", "out.txt", *QUIET[tool], cwd=scratch)
-    assert result.returncode == 1
-    assert "Неизвестный ключ -x!" in result.stderr.decode().split("\n")
-    assert sorted(p.name for p in scratch.iterdir()) == ["in.txt"]
-
-
 @pytest.mark.parametrize("messages", ["2>log.txt", "2>/dev/null"])
 def test_questions_stay_on_the_terminal_when_standard_error_is_elsewhere(tty_run, scratch, messages):
     (scratch / "in.txt").write_bytes(crlf(*["строка " * 12] * 10))
     job = tty_run("zeltu5", ["in.txt", "out.txt"], scratch, shell="exec {tool} " + messages)
-    job.term.wait_text("Введите предельную длину строки:")
-    job.term.send("40\r")
-    job.term.wait_text("(Y/N)")
-    job.term.send("y")
+    job.answer_zeltu5(40, "y")
     assert job.finish() == 0
     screen = job.term.text()
     assert "40" in screen, "the typed answer is echoed on the terminal"

@@ -37,7 +37,7 @@ class KeyboardTest : public ::testing::Test {
   void TearDown() override { frame::ioResult(); }
 
   ScriptedKeys keys;
-  frame::Console console{keys};
+  frame::Console console{keys, false};
   frame::Keyboard keyboard{keys, console};
 };
 

@@ -16,50 +16,75 @@ struct Parsed {
   std::vector<std::string> arguments;
 };
 
-Parsed parse(std::vector<const char*> words) {
+Parsed parse(std::vector<const char*> words, int argumentsTaken = 2) {
   words.insert(words.begin(), "zeltu1");
   static std::vector<std::vector<const char*>> kept;  // argv outlives the views
   kept.push_back(words);
-  const ProgramOptions options =
-      frame::parseOptions(platform::CommandLine(static_cast<int>(kept.back().size()), kept.back().data()));
+  const ProgramOptions options = frame::parseOptions(
+      platform::CommandLine(static_cast<int>(kept.back().size()), kept.back().data()), argumentsTaken);
   Parsed parsed{options, {}};
   for (int i = 1; i <= options.arguments.count(); ++i) parsed.arguments.push_back(textOf(options.arguments.argument(i)));
   return parsed;
 }
 
-TEST(Options, OnlyTheWordsBeforeTheNamesAreOptions) {
+TEST(Options, AreTakenWhereverTheyStandBeforeTheDashes) {
   using Action = ProgramOptions::Action;
   const struct {
     std::vector<const char*> words;
+    int argumentsTaken;
     Action action;
     bool unixText;
+    bool quiet;
     std::vector<std::string> arguments;
   } cases[] = {
-      {{"in", "out"}, Action::run, false, {"in", "out"}},
-      {{"--unix", "in", "out"}, Action::run, true, {"in", "out"}},
-      {{"-u", "in", "out", "-u"}, Action::run, true, {"in", "out", "-u"}},
-      {{"in", "--unix"}, Action::run, false, {"in", "--unix"}},
-      {{"--", "-in", "out"}, Action::run, false, {"-in", "out"}},
-      {{"-u", "--", "--", "out"}, Action::run, true, {"--", "out"}},
-      {{"-", "-"}, Action::run, false, {"-", "-"}},
-      {{"in", "out", "60", "-Y"}, Action::run, false, {"in", "out", "60", "-Y"}},
-      {{"", "out"}, Action::run, false, {"", "out"}},
-      {{"--help"}, Action::help, false, {}},
-      {{"-u", "--version", "in"}, Action::version, true, {"in"}},
-      {{"--help", "--version"}, Action::help, false, {}},
-      {{"-x", "in", "out"}, Action::refuse, false, {"in", "out"}},
-      {{"--unix=yes", "in", "out"}, Action::refuse, false, {"in", "out"}},
+      {{"in", "out"}, 2, Action::run, false, false, {"in", "out"}},
+      {{"--unix", "in", "out"}, 2, Action::run, true, false, {"in", "out"}},
+      {{"in", "out", "--unix"}, 2, Action::run, true, false, {"in", "out"}},
+      {{"in", "-u", "out"}, 2, Action::run, true, false, {"in", "out"}},
+      {{"-q", "in", "out"}, 2, Action::run, false, true, {"in", "out"}},
+      {{"in", "out", "60", "--quiet", "n"}, 4, Action::run, false, true, {"in", "out", "60", "n"}},
+      {{"-u", "-q", "in", "out"}, 2, Action::run, true, true, {"in", "out"}},
+      // After -- every word is an argument.
+      {{"--", "-in", "out"}, 2, Action::run, false, false, {"-in", "out"}},
+      {{"in", "--", "--unix"}, 2, Action::run, false, false, {"in", "--unix"}},
+      {{"-u", "--", "--", "-q"}, 2, Action::run, true, false, {"--", "-q"}},
+      {{"in", "out", "--", "-h"}, 3, Action::run, false, false, {"in", "out", "-h"}},
+      // "-" is a stream; numbers and the fourth argument of zeltu5 are the tool's.
+      {{"-", "-"}, 2, Action::run, false, false, {"-", "-"}},
+      {{"in", "out", "-1", "-Y1"}, 4, Action::run, false, false, {"in", "out", "-1", "-Y1"}},
+      {{"in", "out", "-$10"}, 3, Action::run, false, false, {"in", "out", "-$10"}},
+      {{"in", "-u", "out", "-5", "-"}, 4, Action::run, true, false, {"in", "out", "-5", "-"}},
+      {{"", "out"}, 2, Action::run, false, false, {"", "out"}},
+      {{"a", "b", "c", "d"}, 2, Action::run, false, false, {"a", "b", "c", "d"}},
+      {{"--help"}, 2, Action::help, false, false, {}},
+      {{"-h"}, 2, Action::help, false, false, {}},
+      {{"in", "out", "--help"}, 2, Action::help, false, false, {"in", "out"}},
+      {{"-u", "--version", "in"}, 2, Action::version, true, false, {"in"}},
+      {{"in", "-V"}, 2, Action::version, false, false, {"in"}},
+      {{"--help", "--version"}, 2, Action::help, false, false, {}},
+      {{"-V", "-h"}, 2, Action::version, false, false, {}},
+      {{"in", "out", "-x", "--help"}, 4, Action::help, false, false, {"in", "out", "-x"}},
+      // An unknown option where a name or no argument of the tool goes.
+      {{"-x", "in", "out"}, 2, Action::refuse, false, false, {"-x", "in", "out"}},
+      {{"in", "--unx"}, 2, Action::refuse, false, false, {"in", "--unx"}},
+      {{"in", "out", "-1"}, 2, Action::refuse, false, false, {"in", "out", "-1"}},
+      {{"in", "out", "60", "n", "-y"}, 4, Action::refuse, false, false, {"in", "out", "60", "n", "-y"}},
+      {{"--unix=yes", "in", "out"}, 2, Action::refuse, false, false, {"--unix=yes", "in", "out"}},
+      {{"-uq", "in", "out"}, 2, Action::refuse, false, false, {"-uq", "in", "out"}},
+      {{"-x", "--help"}, 2, Action::refuse, false, false, {"-x"}},
   };
   for (const auto& c : cases) {
     std::string shown;
     for (const char* word : c.words) shown += std::string(word) + " ";
-    SCOPED_TRACE(shown);
-    const Parsed parsed = parse(c.words);
+    SCOPED_TRACE(shown + "taking " + std::to_string(c.argumentsTaken));
+    const Parsed parsed = parse(c.words, c.argumentsTaken);
     EXPECT_EQ(parsed.options.action, c.action);
     EXPECT_EQ(parsed.options.unixText, c.unixText);
+    EXPECT_EQ(parsed.options.quiet, c.quiet);
     EXPECT_EQ(parsed.arguments, c.arguments);
   }
   EXPECT_EQ(textOf(parse({"-u", "-x", "--bad"}).options.unknownOption), "-x") << "the first unknown option is named";
+  EXPECT_EQ(textOf(parse({"in", "out", "-5", "--bad"}, 3).options.unknownOption), "--bad");
 }
 
 TEST(CommandLine, ArgumentIIsArgvElementI) {
@@ -72,8 +97,7 @@ TEST(CommandLine, ArgumentIIsArgvElementI) {
   EXPECT_TRUE(platform::isBlank(line.argument(3)));
   EXPECT_EQ(textOf(line.argument(4)), "my book.txt") << "blanks inside a name stay";
   EXPECT_EQ(textOf(line.argument(5)), "");
-  EXPECT_EQ(textOf(line.from(3).argument(1)), " \t");
-  EXPECT_EQ(line.from(9).count(), 0);
+  EXPECT_EQ(platform::CommandLine(1, argv).count(), 0) << "the program's name is no argument";
 }
 
 }  // namespace
