@@ -74,6 +74,7 @@ def test_version_names_the_program_the_package_version_the_copyright_and_the_lic
 @pytest.mark.parametrize("option", ["--help", "-h", "--version", "-V"])
 @pytest.mark.parametrize("command, code", [
     ("{tool} {option} >/dev/full", 101),
+    ("{tool} {option} >&-", 6),  # closed: an invalid handle, not /dev/null
     # The reader has gone and the parent ignores SIGPIPE: the write fails.
     ("trap '' PIPE; {{ sleep .3; {tool} {option}; echo $? >status.txt; }} | true", 31),
 ])
