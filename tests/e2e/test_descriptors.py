@@ -9,7 +9,7 @@ import subprocess
 
 import pytest
 
-from conftest import shell, QUIET, TOOLS, UTF8, crlf, screen_lines, tool_path
+from conftest import NO_ROOT_REASON, may_run_as_root, shell, QUIET, TOOLS, UTF8, crlf, screen_lines, tool_path
 
 SAME = "Имена файлов не должны совпадать!"
 TEXT = crlf("Строка", " красная строка", "", "", "конец")
@@ -43,8 +43,8 @@ def test_the_output_is_compared_with_the_open_input(tool, line, scratch):
 def loop_device(scratch):
     """A block device made of a file of the scratch folder, detached
     afterwards. Needs root and a host that has loop devices."""
-    if os.geteuid() != 0 or shutil.which("losetup") is None or not os.path.exists("/dev/loop-control"):
-        pytest.skip("loop devices need root, losetup and /dev/loop-control")
+    if not may_run_as_root() or shutil.which("losetup") is None or not os.path.exists("/dev/loop-control"):
+        pytest.skip(f"loop devices need losetup, /dev/loop-control and root; {NO_ROOT_REASON}")
     backing = scratch / "disk.img"
     content = TEXT + b"\x1a"
     backing.write_bytes(content + b"\0" * ((1 << 20) - len(content)))  # whole sectors

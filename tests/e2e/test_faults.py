@@ -12,11 +12,11 @@ import subprocess
 
 import pytest
 
-from conftest import not_under_sanitizers, QUIET, crlf, fifo_end, run, tool_path
+from conftest import NO_ROOT_REASON, not_under_sanitizers, QUIET, crlf, fifo_end, may_run_as_root, run, tool_path
 
-ROOT = os.geteuid() == 0
 needs_private_mounts = pytest.mark.skipif(
-    not ROOT or shutil.which("unshare") is None, reason="a private mount namespace needs root and unshare")
+    not may_run_as_root() or shutil.which("unshare") is None,
+    reason=f"a private mount namespace needs unshare and root; {NO_ROOT_REASON}")
 
 
 def in_private_tmpfs(options, command, cwd):

@@ -6,7 +6,7 @@ import stat
 
 import pytest
 
-from conftest import QUIET, TOOLS, cp866, crlf, run, screen_lines
+from conftest import NO_ROOT_REASON, QUIET, TOOLS, cp866, crlf, may_run_as_root, run, screen_lines
 
 
 BANNER_FIRST_LINE = {
@@ -99,7 +99,7 @@ def test_input_that_cannot_be_opened(tool, name, status, scratch):
     assert (scratch / "out.txt").read_bytes() == b"kept"
 
 
-@pytest.mark.skipif(os.geteuid() != 0, reason="needs root to run as another user")
+@pytest.mark.skipif(not may_run_as_root(), reason=f"runs a tool as another user: {NO_ROOT_REASON}")
 @pytest.mark.parametrize("tool", TOOLS)
 def test_input_readable_only_by_another_user(tool, scratch):
     os.chmod(scratch, 0o777)
