@@ -6,7 +6,8 @@ set -euo pipefail
 
 build=(cmake g++ make libc6-dev)
 test=(libgtest-dev python3-pytest python3-pexpect python3-pyte clang libclang-rt-14-dev
-      man-db groff-base dpkg-dev file util-linux mount procps time strace locales lintian devscripts)
+      man-db groff-base dpkg-dev file util-linux mount procps time strace locales
+      build-essential debhelper fakeroot lintian devscripts licensecheck)
 bench=(hyperfine time python3)
 
 case "${1:-build}" in
