@@ -81,7 +81,8 @@ check distribution_flags
 
 installed=$work/root
 dpkg-deb -x "$package" "$installed"
-dpkg-deb -x "$dbgsym" "$work/dbgsym"
+mkdir "$work/dbgsym"
+[ ! -f "$dbgsym" ] || dpkg-deb -x "$dbgsym" "$work/dbgsym"
 # Control-flow protection is left out: Debian 12's own C library start
 # files lack it, so no program linked there can have it.
 hardened() { hardening-check --quiet --nocfprotection "$1"; }
