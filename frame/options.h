@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options a tool takes before its file names: --unix (-u) for Unix
 // texts, --help, --version, and -- to end them, so that a name beginning
 // with "-" can follow. The first argument that does not begin with "-",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's entry: the options, then the host's standard descriptors,
 // signals, terminal and keyboard, then the frame's main sequence with this
 // program's tool. Each tool links it and defines programTool().

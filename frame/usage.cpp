@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What --help and --version show on standard output: the banner as the
 // screen shows it, the options and the manual page; the name and version.
 #include <cstring>

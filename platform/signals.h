@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signals of a run. SIGINT is the break key and only raises a flag.
 // Every other signal whose default action ends the process first puts the
 // terminal's settings back and then ends the run by that same signal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controlling terminal of the run: the keyboard of the tools, and the
 // one terminal whose settings they change. Every change is undone when the
 // session ends, and from the signal handlers too (see signals.h).

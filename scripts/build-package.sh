@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian packages with dpkg-buildpackage in a copy of this tree
 # made in a temporary folder, since dpkg-buildpackage writes beside the
 # tree it builds; what it made (.deb, .ddeb, .dsc, .tar.xz, .buildinfo,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the Debian packages that dpkg-buildpackage makes of this tree,
 # without touching the host: two binary builds (one runs the tests, one is
 # told to skip them) give byte-identical packages; lintian finds no error or

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that a step needs, when they are missing and
 # this runs as root; otherwise only says what is missing.
 #   install-deps.sh build|test|bench

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything and runs every test: the unit and end-to-end tests in
 # the optimised and in the sanitizer build, a short fuzzing run, the manual
 # pages, the licence line of every source file and the Debian packages.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Helpers for the end-to-end tests: the built programs, a scratch folder,
 runs without a terminal, and runs in a real pseudo-terminal whose screen is
 rendered by pyte."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Names, descriptors and keys: the output is never the input, whatever
 leads to it; no file of a run takes a closed standard descriptor; a
 question takes exactly its answer from standard input, and nothing when

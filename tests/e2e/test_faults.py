@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Faults of the machine, on the real programs in a scratch folder: a full
 or read-only file system, a full device, an input cut short while it is
 read, very large inputs, and the end signals. The input is never changed,

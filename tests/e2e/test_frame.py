@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What every tool shares: the argument checks, the input that cannot be
 opened, the stop message, the screen and the exit statuses."""
 
