@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Times each tool beside cat, dd and a usual Unix tool doing the same kind
 of work, side by side in one hyperfine run per row, on generated texts on a
 RAM disk, and prints a Markdown table: the median time, the ratio to cat,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes a generated Russian text in code page 866 with CR LF line ends.
 
     make_text.py lines    FILE MB   lines of prose as a wrapped text: red lines,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the optimised tools and runs the benchmark (see bench.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding a byte in a buffer: the scan that cuts a line at a time. For the
 // short distances between line ends an inline SSE2 loop beats a call of
 // memchr; past a few blocks memchr takes over.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame/console.h"
 
 #include "frame/io_status.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console: the banner, the messages and the progress marks on the
 // screen, the questions (prompts and the echo of typed text) where the
 // screen shows them, and the break test after every write. Each write is

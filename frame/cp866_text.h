@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tools' own texts (banners, messages, prompts) are written in the
 // source as UTF-8 and stored in the program as code page 866 bytes: the
 // conversion happens while compiling, and a character that code page 866

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame/io_status.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one status of the program's input and output, and the two ways a
 // run ends. A failing operation stores its code; while a code is pending
 // every read and write does nothing; only ioResult clears it. checkIo after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame/keyboard.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard input for the tools' settings: single keys without echo, and
 // numbers typed on an edited console line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the line files read and gather, and whether runs of unchanged lines
 // take the fast path. The defaults serve real files; tests take small
 // sizes so that small inputs reach the edges of buffers, and turn the fast

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame/line_operations.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Operations on lines. Positions count bytes from 1; an index or count out
 // of range is clamped, never an error.
 #pragma once

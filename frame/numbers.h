@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number texts: signed 32-bit integers, decimal or hexadecimal after "$",
 // as given on the command line or typed at a prompt.
 #pragma once

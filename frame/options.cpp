@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame/options.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options the tools know: -u (--unix) for Unix texts, -q (--quiet)
 // for batches, -h (--help), -V (--version), and -- to end them. They are
 // taken wherever they stand before --; every other word is one of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's entry: the host's standard descriptors and signals, the
 // options (--help and --version end there), then the terminal and keyboard
 // and the frame's main sequence with this program's tool. Each tool links

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame/run_scan.h"
 
 namespace frame {

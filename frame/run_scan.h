@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan behind the tools' fast path. From the start of a line, it copies
 // whole lines to the output as long as each one ends with exactly the line
 // end the writer writes (CR LF, or LF without a CR before it) and needs no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan of run_scan.h with AVX2, for the processors that have it. This
 // file alone is compiled for AVX2; the program asks the processor before it
 // calls in here.

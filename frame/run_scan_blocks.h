@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan of run_scan.h over blocks of 64 bytes, for a set of block
 // operations (one set of vector instructions). Included by one source file
 // per set; everything here has internal linkage, so each file keeps its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan of run_scan.h with the vector instructions every x86-64
 // processor has (SSE2), or with plain loops elsewhere.
 #include "frame/run_scan_blocks.h"

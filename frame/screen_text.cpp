@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame/screen_text.h"
 
 namespace frame {

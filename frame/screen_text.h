@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text for the screen, gathered in the screen's character set and handed
 // over in one write: the tools' code page 866 texts are converted, text
 // from the host (a file name from the command line) is shown as given but

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A line of text: any number of bytes, code page 866 as stored, no
 // terminator. A line variable keeps its storage when it is filled anew,
 // so a loop over the lines of a file allocates only while lines grow.

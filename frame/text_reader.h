@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An input text file read line by line. The file is read in large chunks
 // into one buffer, and lines are found by masks of their line-end bytes,
 // 64 bytes at a time; a line is lent from the buffer, not copied. A line

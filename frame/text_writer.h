@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An output text file written line by line: the bytes of each line, then
 // its line end (CR LF, or LF for Unix texts); nothing is translated and
 // nothing is appended at the close.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame/tool_frame.h"
 
 #include <new>

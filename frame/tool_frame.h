@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main sequence every tool runs: banner, argument checks, opening of
 // the input, creation of the output, the line loop, closing of both files.
 // A tool supplies its banner, an optional parameter step and its line step,

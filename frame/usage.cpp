@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What --help and --version show on standard output: the usage line, the
 // banner as the screen shows it, the options, the exit statuses and the
 // manual page; the name and version, the copyright and the licence. A

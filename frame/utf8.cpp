@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame/utf8.h"
 
 #include <array>

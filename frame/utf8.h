@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Characters of UTF-8 text, as the tools count them for Unix texts: a valid
 // sequence of one to four bytes is one character, and so is every byte that
 // is not part of a valid sequence.

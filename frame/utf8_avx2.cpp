@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk of utf8.h with AVX2 and popcnt, 64 bytes at a time, for the
 // processors that have them. This file alone is compiled for them; the
 // program asks the processor before it calls in here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk of utf8.h over blocks of bytes, for a set of block operations
 // (one set of vector instructions). Included by one source file per set;
 // everything here has internal linkage, so each file keeps its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: a scratch folder on the RAM disk, an input
 // handed over as a file or through a pipe, runs of this target's tool in
 // the real frame with and without its fast path, and the model of how a

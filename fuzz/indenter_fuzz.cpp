@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zeltu4 through the real frame: a line of spaces only (or none) becomes an
 // empty line, and the line after it (an empty one at the end of the input)
 // gets exactly the indent in place of its leading spaces.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes through the line reader, from a disk file or a pipe, with
 // small reads: the lines must be those of the model. Lines are read into two
 // variables in turn, and each is checked again after the next read, so

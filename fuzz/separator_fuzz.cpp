@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zeltu1 through the real frame: an empty line ahead of every line that
 // begins with a space, every line copied.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zeltu2 through the real frame: a run of k empty lines becomes k - 1 before
 // a line with text, and k - 1 but at least 1 at the end of the input.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the fuzz target's tool in the real frame; linked into the targets
 // that bring a tool along.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zeltu5 through the real frame: lines longer than n characters broken at
 // the last space among their first n characters (or, failing one, at the
 // first space after them), the break space dropped; an empty line ahead of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zeltu4, the red-line indenter: a line that is empty or holds only spaces
 // marks the start of a paragraph. It is written as an empty line, and the
 // line after it loses its leading spaces and gets exactly indentWidth

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte strings as the tools see them: code page 866 text or host text,
 // never translated by the line files.
 #pragma once

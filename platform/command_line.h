@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line as this host hands it over: the shell has split and
 // unquoted it already, so argv element i is argument i as it stands. An
 // element that is empty or holds only bytes of value 32 or less is still an

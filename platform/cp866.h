@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 866: the character set of the tools' texts, and its mapping to
 // Unicode for the screen (UTF-8 out) and the keyboard (UTF-8 in).
 // Bytes 0 to 127 are ASCII; only the upper half needs a table.

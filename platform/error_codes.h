@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The failure codes of this host's file services, numbered as the tools
 // report them (the exit status and the stop message carry the code).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file of the host, reached through one POSIX descriptor. Failures come
 // back as codes (0 for success); nothing here throws or keeps a status.
 // An operation that waits (the open of a FIFO without a writer, the read

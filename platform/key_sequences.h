@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The escape sequences of xterm and VT terminals for the extended keys of a
 // PC keyboard, and the PC scan code each one stands for.
 #pragma once

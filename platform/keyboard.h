@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard of this host: the controlling terminal, read key by key in
 // non-canonical mode, or, without one, the standard input stream, whose
 // bytes are the keys. Standard input is read one byte at a time, so that

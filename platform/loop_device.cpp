@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/loop_device.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loop devices: a block device whose data is that of a file (losetup). The
 // tools count a loop device and the file behind it as one file.
 #pragma once

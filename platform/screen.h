@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen of the tools. The banner, the messages and the progress marks
 // go to standard error. The questions (the prompts and the echo of what is
 // typed) go there too, unless the keyboard is the controlling terminal and

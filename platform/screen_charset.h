@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The character set of the screen and the keyboard: the locale's (LC_ALL,
 // LC_CTYPE, LANG). The tools' texts are code page 866; each of its upper
 // 128 characters is converted once, with iconv(3), to the locale's form,

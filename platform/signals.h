@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signals of a run. SIGINT is the break key and only raises a flag
 // (and notes whether the terminal echoed it).
 // Every other signal whose default action ends the process first puts the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controlling terminal of the run: the keyboard of the tools. Several
 // programs often share one terminal (a pipeline, a batch of parallel runs,
 // a job in the background), so a run takes nothing of it and changes

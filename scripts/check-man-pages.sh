@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The manual pages render without a warning under man and groff, have the
 # sections a reader looks for, one SEE ALSO for all, and a NAME line that
 # apropos can index.

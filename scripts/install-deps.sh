@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that a step needs, when they are missing and
 # this runs as root; otherwise only says what is missing.
 #   install-deps.sh build|test|bench
@@ -6,7 +7,8 @@ set -euo pipefail
 
 build=(cmake g++ make libc6-dev)
 test=(libgtest-dev python3-pytest python3-pexpect python3-pyte clang libclang-rt-14-dev
-      man-db groff-base dpkg-dev file util-linux mount procps time strace locales lintian devscripts)
+      man-db groff-base dpkg-dev file util-linux mount procps time strace locales
+      build-essential debhelper fakeroot lintian devscripts licensecheck)
 bench=(hyperfine time python3)
 
 case "${1:-build}" in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the tools and runs them on the bundled sample text, showing what a
 # user sees: one banner on the screen, each tool's result (turned into UTF-8
 # for the terminal), a UTF-8 text sent through a tool by iconv and back, and

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything and runs every test: the unit and end-to-end tests in
 # the optimised and in the sanitizer build, a short fuzzing run, the manual
-# pages and the Debian package. Apart from the packages its first step
-# installs, it leaves the machine as it found it: nothing is installed on
-# the host, and file systems are mounted only in private mount namespaces;
-# it checks both at its end.
+# pages, the licence line of every source file and the Debian packages.
+# Apart from the packages its first step installs, it leaves the machine as
+# it found it: nothing is installed on the host, and file systems are
+# mounted only in private mount namespaces; it checks both at its end.
 #   FUZZ_SECONDS=N   seconds of fuzzing for each target (default 12; 0: none)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,6 +40,9 @@ fi
 
 echo "== manual pages"
 bash scripts/check-man-pages.sh
+
+echo "== the licence line in every source file"
+bash scripts/check-licence.sh
 
 echo "== Debian package"
 bash scripts/check-package.sh

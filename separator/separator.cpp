@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zeltu1, the paragraph separator: writes an empty line ahead of every line
 // that begins with a space (a red line), and copies every line unchanged.
 #include <array>

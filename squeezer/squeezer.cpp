@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zeltu2, the blank-line squeezer: shortens every run of empty lines by one
 // line. A run that ends the input keeps one line fewer too, but a single
 // empty line there stays. Lines of spaces are not empty.

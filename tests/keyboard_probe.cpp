@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads keys and numbers the way the tools do and prints what it got, one
 // line each on standard output, for the keyboard tests in a real terminal.
 //   keyboard_probe key number skip ...

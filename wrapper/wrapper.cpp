@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zeltu5, the paragraph wrapper: every input line is one paragraph; a line
 // longer than n is broken at spaces into lines of fewer than n characters,
 // optionally with an empty line ahead of every paragraph. A mark "." on the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Helpers for the end-to-end tests: the built programs, a scratch folder,
 runs without a terminal, and runs in a real pseudo-terminal whose screen is
 rendered by pyte."""
@@ -36,6 +37,16 @@ def tool_path(name):
 # under ptrace: what measures memory or traces system calls is left out.
 not_under_sanitizers = pytest.mark.skipif(
     os.environ.get("ZELTU_SANITIZED") == "1", reason="sanitizer builds reserve memory of their own and refuse ptrace")
+
+# The package build runs only the cases that need neither root nor a
+# terminal: ZELTU_NO_ROOT_TESTS=1 and ZELTU_NO_TERMINAL_TESTS=1 leave the
+# others out, even when the build runs as root.
+def may_run_as_root():
+    """Whether the cases that need root run: as root, unless ZELTU_NO_ROOT_TESTS=1."""
+    return os.geteuid() == 0 and os.environ.get("ZELTU_NO_ROOT_TESTS") != "1"
+
+
+NO_ROOT_REASON = "needs root (not root, or ZELTU_NO_ROOT_TESTS=1)"
 
 # A UTF-8 screen, whatever the environment of the test run says.
 UTF8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
@@ -180,6 +191,8 @@ class Terminal:
 
 @pytest.fixture
 def terminal():
+    if os.environ.get("ZELTU_NO_TERMINAL_TESTS") == "1":
+        pytest.skip("needs a pseudo-terminal (ZELTU_NO_TERMINAL_TESTS=1)")
     started = []
 
     def start(command, args, cwd, env=None):

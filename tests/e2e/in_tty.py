@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs a command in the terminal it is started in, as a shell would run a
 foreground job, and records what the tests compare afterwards: the
 terminal's settings before and after, the command's pid and how it ended.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Names, descriptors and keys: the output is never the input, whatever
 leads to it; no file of a run takes a closed standard descriptor; a
 question takes exactly its answer from standard input, and nothing when
@@ -10,7 +11,7 @@ import subprocess
 
 import pytest
 
-from conftest import shell, QUIET, TOOLS, UTF8, crlf, screen_lines, tool_path
+from conftest import NO_ROOT_REASON, may_run_as_root, shell, QUIET, TOOLS, UTF8, crlf, screen_lines, tool_path
 
 SAME = "Имена файлов не должны совпадать!"
 TEXT = crlf("Строка", " красная строка", "", "", "конец")
@@ -44,8 +45,8 @@ def test_the_output_is_compared_with_the_open_input(tool, line, scratch):
 def loop_device(scratch):
     """A block device made of a file of the scratch folder, detached
     afterwards. Needs root and a host that has loop devices."""
-    if os.geteuid() != 0 or shutil.which("losetup") is None or not os.path.exists("/dev/loop-control"):
-        pytest.skip("loop devices need root, losetup and /dev/loop-control")
+    if not may_run_as_root() or shutil.which("losetup") is None or not os.path.exists("/dev/loop-control"):
+        pytest.skip(f"loop devices need losetup, /dev/loop-control and root; {NO_ROOT_REASON}")
     backing = scratch / "disk.img"
     content = TEXT + b"\x1a"
     backing.write_bytes(content + b"\0" * ((1 << 20) - len(content)))  # whole sectors

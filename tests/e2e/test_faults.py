@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Faults of the machine, on the real programs in a scratch folder: a full
 or read-only file system, a full device, an input cut short while it is
 read, very large inputs, and the end signals. The input is never changed,
@@ -12,11 +13,11 @@ import subprocess
 
 import pytest
 
-from conftest import not_under_sanitizers, QUIET, crlf, fifo_end, run, tool_path
+from conftest import NO_ROOT_REASON, not_under_sanitizers, QUIET, crlf, fifo_end, may_run_as_root, run, tool_path
 
-ROOT = os.geteuid() == 0
 needs_private_mounts = pytest.mark.skipif(
-    not ROOT or shutil.which("unshare") is None, reason="a private mount namespace needs root and unshare")
+    not may_run_as_root() or shutil.which("unshare") is None,
+    reason=f"a private mount namespace needs unshare and root; {NO_ROOT_REASON}")
 
 
 def in_private_tmpfs(options, command, cwd):

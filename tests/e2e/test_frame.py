@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What every tool shares: the argument checks, the input that cannot be
 opened, the stop message, the screen and the exit statuses."""
 
@@ -6,7 +7,7 @@ import stat
 
 import pytest
 
-from conftest import QUIET, TOOLS, cp866, crlf, run, screen_lines
+from conftest import NO_ROOT_REASON, QUIET, TOOLS, cp866, crlf, may_run_as_root, run, screen_lines
 
 
 BANNER_FIRST_LINE = {
@@ -137,7 +138,7 @@ def test_control_characters_of_the_command_line_are_shown_as_question_marks(plac
     assert (scratch / "in.txt").read_bytes() == crlf("text")
 
 
-@pytest.mark.skipif(os.geteuid() != 0, reason="needs root to run as another user")
+@pytest.mark.skipif(not may_run_as_root(), reason=f"runs a tool as another user: {NO_ROOT_REASON}")
 @pytest.mark.parametrize("tool", TOOLS)
 def test_input_readable_only_by_another_user(tool, scratch):
     os.chmod(scratch, 0o777)

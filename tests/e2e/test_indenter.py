@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """zeltu4: a mark line (empty, or spaces only) becomes an empty line, and
 the line after it gets exactly n leading spaces."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The keyboard: keys and typed numbers, read through a small probe that
 uses the tools' own keyboard input and prints what it got."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Tools that share a terminal with other programs: several of one pipeline
 or batch, a job started in the background, a break sent to a background
 job, a screen that does not drain, a job stopped at a question. Each runs

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The command line's conventions: -h and -V, -q, the options wherever they
 stand before --, the words that look like options but are the tools'
 arguments, the arguments past those a tool takes, and the warning about a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The tools in pipelines and scripts: pipes written in blocks, "-" for the
 standard streams, questions shown on the terminal,
 one write per screen line, the screen in the locale's character set."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """zeltu1: an empty line ahead of every line that begins with a space."""
 
 import os

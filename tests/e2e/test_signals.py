@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Ends that are no orderly stop: memory and file-size limits, a reader
 that goes away, signals of every kind, the break key while a run waits or
 works. Each ends with its message or its signal, with the terminal's

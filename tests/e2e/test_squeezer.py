@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """zeltu2: every run of empty lines loses one line."""
 
 import pytest

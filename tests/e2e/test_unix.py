@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """--unix: texts in UTF-8 with LF line ends, widths counted in characters."""
 
 import pytest

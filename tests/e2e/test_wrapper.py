@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """zeltu5: paragraphs broken at spaces to a maximum length, an optional
 empty line ahead of each, a progress mark every 100 lines."""
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame/numbers.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast path's scan against a line-by-line model of it, for every set
 // of instructions, and the reader's runs against the line step: with a line
 // step that copies its line, any run must give back the text as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scratch folder for the tests that need real files; removed afterwards.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frame/text_reader.h"
 
 #include <gtest/gtest.h>
