@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the optimised tools and runs the benchmark (see bench.py).
+# Builds the optimised tools and runs the benchmark (see bench.py). With
+# ZELTU_BIN set, times the tools in that folder instead and builds nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh bench
-cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)" >/dev/null
+if [ -z "${ZELTU_BIN:-}" ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j"${JOBS:-4}" >/dev/null
+fi
 exec /usr/bin/python3 bench/bench.py "$@"
