@@ -42,9 +42,15 @@ AWK_INDENT = (r"""awk 'BEGIN { RS = "\r\n"; ORS = "\r\n" } """
 
 # The peers: name, shell command reading $IN and writing $OUT.
 SEPARATE = [("awk", AWK_SEPARATE + " < $IN > $OUT")]
-SQUEEZE = [("cat -s", "cat -s < $IN > $OUT"), ("awk", AWK_SQUEEZE + " < $IN > $OUT")]
+SQUEEZE_CAT = [("cat -s", "cat -s < $IN > $OUT")]
+SQUEEZE = SQUEEZE_CAT + [("awk", AWK_SQUEEZE + " < $IN > $OUT")]
 INDENT = [("awk", AWK_INDENT + " < $IN > $OUT")]
 FOLD = [("fold -s -w 60", "fold -s -w 60 < $IN > $OUT")]
+# On the single line of 100 MB awk (mawk) takes 74 s a run, its time growing
+# faster than the square of the record (0.2 s for 10 MB, 8.6 s for 40 MB); sed
+# does the same work there in one pass.
+SED_SEPARATE = [("sed", r"sed '/^ /s/^/\r\n/' < $IN > $OUT")]
+SED_INDENT = [("sed", r"sed -E '/^ *\r$/{s/.*/\r/;$s/$/\n   \r/;n;s/^ */   /}' < $IN > $OUT")]
 
 # tool, options, arguments after the names, text, peers, whether --quick times it
 CASES = [
@@ -59,9 +65,9 @@ CASES = [
     ("zeltu5", [], ["60", "n"], "prose", FOLD, True),
     ("zeltu5", [], ["60", "n"], "prose-paragraphs", FOLD, False),
     ("zeltu1", [], [], "dialogue", SEPARATE, True),
-    ("zeltu1", [], [], "single", SEPARATE, False),
-    ("zeltu2", [], [], "single", SQUEEZE, False),
-    ("zeltu4", [], ["3"], "single", INDENT, False),
+    ("zeltu1", [], [], "single", SED_SEPARATE, False),
+    ("zeltu2", [], [], "single", SQUEEZE_CAT, False),
+    ("zeltu4", [], ["3"], "single", SED_INDENT, False),
     ("zeltu5", [], ["60", "n"], "single", FOLD, True),
 ]
 
