@@ -84,8 +84,8 @@ def make_texts(folder, kinds):
     stamp = folder / "made-by"
     version = hashlib.sha256(maker.read_bytes()).hexdigest()
     if not stamp.exists() or stamp.read_text() != version:
-        for old in folder.glob("*.txt"):
-            old.unlink()
+        for kind in [*TEXTS, "paragraphs-utf8", "small"]:
+            (folder / f"{kind}.txt").unlink(missing_ok=True)
         stamp.write_text(version)
     for kind in kinds:
         path = folder / f"{kind}.txt"
