@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "frame/text_line.h"
+#include "frame/lines/text_line.h"
 
 namespace frame {
 

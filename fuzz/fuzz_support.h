@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/line_file_settings.h"
+#include "frame/lines/line_file_settings.h"
 
 namespace fuzz {
 

@@ -40,7 +40,7 @@ void expectToolGives(const RunOptions& options, const std::uint8_t* text, std::s
     words.push_back(outputName());
     words.insert(words.end(), settings.begin(), settings.end());
     frame::LineFileSettings runSettings = options.settings;
-    runSettings.copyUnchangedRuns = fastPath;
+    runSettings.scanBlocks = fastPath;
     const int status = runTool(words, runSettings);
     releaseInput();
     if (status != 0) __builtin_trap();

@@ -1,4 +1,4 @@
-#include "frame/text_reader.h"
+#include "frame/lines/text_reader.h"
 
 #include <gtest/gtest.h>
 

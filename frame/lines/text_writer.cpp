@@ -1,9 +1,8 @@
-#include "frame/text_writer.h"
+#include "frame/lines/text_writer.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "frame/console.h"
 #include "platform/error_codes.h"
 
 namespace frame {
@@ -15,8 +14,7 @@ constexpr std::size_t firstCapacity = 4096;
 }  // namespace
 
 TextWriter::TextWriter(LineFileSettings settings, LineEnds ends)
-    : fullCapacity_(std::max(TextWriter::blockSize, settings.writeBuffer - settings.writeBuffer % blockSize)),
-      runRoomWanted_(std::min(firstCapacity, fullCapacity_ - blockSize + 1)) {
+    : fullCapacity_(std::max(TextWriter::blockSize, settings.writeBuffer - settings.writeBuffer % blockSize)) {
   if (ends == LineEnds::unix) {
     lineEnd_[0] = 10;
     lineEndLength_ = 1;
@@ -29,7 +27,7 @@ TextWriter::~TextWriter() {
 }
 
 void TextWriter::breakTest() {
-  if (console_ != nullptr) console_->breakTest();
+  if (breakCheck_ != nullptr) breakCheck_->breakTest();
 }
 
 void TextWriter::adopt() {
@@ -79,25 +77,21 @@ void TextWriter::openStandardOutput() {
 bool TextWriter::makeRoom() {
   if (capacity_ == fullCapacity_) return flush(count_);
   const std::size_t grown = capacity_ == 0 ? std::min(firstCapacity, fullCapacity_) : std::min(2 * capacity_, fullCapacity_);
-  auto* bigger = static_cast<Byte*>(std::realloc(buffer_, grown + scanSpare));
+  auto* bigger = static_cast<Byte*>(std::realloc(buffer_, grown));
   if (bigger == nullptr) errorStop(platform::code::outOfMemory);
   buffer_ = bigger;
   capacity_ = grown;
   return true;
 }
 
-TextWriter::RunPlace TextWriter::makePlaceForRun() {
-  if (!outputCheck()) return {nullptr, 0};
-  // Room for some lines at least: the buffer grows, or its whole blocks go out.
-  const std::size_t wanted = runRoomWanted_;
-  while (capacity_ - count_ < wanted) {
-    if (capacity_ < fullCapacity_) {
-      makeRoom();
-    } else if (!flush(count_ - count_ % blockSize)) {
-      return {nullptr, 0};
-    }
+void TextWriter::writeRepeated(Byte byte, std::size_t count) {
+  Byte run[256];
+  std::memset(run, byte, std::min(count, sizeof run));
+  while (count > 0) {
+    const std::size_t part = std::min(count, sizeof run);
+    write(ByteView(run, part));
+    count -= part;
   }
-  return {buffer_ + count_, capacity_ - count_};
 }
 
 void TextWriter::put(const Byte* bytes, std::size_t count) {

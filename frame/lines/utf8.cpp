@@ -1,4 +1,4 @@
-#include "frame/utf8.h"
+#include "frame/lines/utf8.h"
 
 #include <array>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "frame/utf8_blocks.h"
+#include "frame/lines/utf8_blocks.h"
 
 namespace frame::utf8 {
 namespace {

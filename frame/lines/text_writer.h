@@ -15,14 +15,14 @@
 #include <cstring>
 
 #include "frame/io_status.h"
-#include "frame/line_file_settings.h"
-#include "frame/run_scan.h"
-#include "frame/text_line.h"
+#include "frame/lines/break_check.h"
+#include "frame/lines/line_file_settings.h"
+#include "frame/lines/text_line.h"
 #include "platform/host_file.h"
 
 namespace frame {
 
-class Console;
+
 
 class TextWriter {
  public:
@@ -45,8 +45,8 @@ class TextWriter {
   void openStandardOutput();
   bool isOpen() const { return file_.isOpen(); }
   const platform::HostFile& file() const { return file_; }
-  // The break key is acted on through this console when a write waits.
-  void actOnBreakThrough(Console& console) { console_ = &console; }
+  // The break key is acted on through this check when a write waits.
+  void actOnBreakThrough(BreakCheck& check) { breakCheck_ = &check; }
 
   void write(ByteView text) {
     if (!outputCheck()) return;
@@ -69,36 +69,10 @@ class TextWriter {
     if (perOperation_) [[unlikely]]
       flush(count_);
   }
-  // Whole lines with their line ends, as a reader's run holds them.
-  void writeRun(ByteView lines) {
-    if (!outputCheck()) return;
-    if (lines.size() <= capacity_ - count_) [[likely]] {
-      if (!lines.empty()) std::memcpy(buffer_ + count_, lines.data(), lines.size());
-      count_ += lines.size();
-    } else {
-      put(lines.data(), lines.size());
-    }
-    if (perOperation_) [[unlikely]]
-      flush(count_);
-  }
-  // A place in the buffer for the lines of a reader's run, copied straight
-  // in (see run_scan.h): room bytes, and scanSpare more behind them that
-  // the copy may spoil. No room while a status is pending.
-  struct RunPlace {
-    Byte* to;
-    std::size_t room;
-  };
-  RunPlace placeForRun() {
-    if (capacity_ - count_ >= runRoomWanted_ && !statusPending() && file_.isOpen()) [[likely]]
-      return {buffer_ + count_, capacity_ - count_};
-    return makePlaceForRun();
-  }
-  // The first bytes of the place hold whole lines now: they are handed over.
-  void commitRun(std::size_t bytes) {
-    count_ += bytes;
-    if (perOperation_) [[unlikely]]
-      flush(count_);
-  }
+  // The writer's line end alone: the end of a line written in parts.
+  void writeLineEnd() { write(ByteView(lineEnd_, lineEndLength_)); }
+  // The byte count times (an indent of spaces, say).
+  void writeRepeated(Byte byte, std::size_t count);
   // Writes out what waits and releases the file.
   void close();
   // The end of a run without a close: the full blocks are written out, the
@@ -117,7 +91,6 @@ class TextWriter {
     return true;
   }
   void adopt();
-  RunPlace makePlaceForRun();
   void put(const Byte* bytes, std::size_t count);
   // Grows the buffer, or writes it out when it has its full size.
   bool makeRoom();
@@ -128,12 +101,11 @@ class TextWriter {
   void breakTest();
 
   platform::HostFile file_;
-  Console* console_ = nullptr;
+  BreakCheck* breakCheck_ = nullptr;
   Byte* buffer_ = nullptr;
   std::size_t capacity_ = 0;
   std::size_t count_ = 0;
   std::size_t fullCapacity_ = LineFileSettings{}.writeBuffer;
-  std::size_t runRoomWanted_ = 4096;  // room for some lines at least
   bool perOperation_ = false;
   Byte lineEnd_[2] = {13, 10};
   std::size_t lineEndLength_ = 2;

@@ -1,4 +1,4 @@
-#include "frame/text_line.h"
+#include "frame/lines/text_line.h"
 
 #include <cstdlib>
 #include <limits>

@@ -1,0 +1,60 @@
+// What a tool states of its rule: an edit of one line, given what came
+// before it. The line pass (line_pass.h) hands the edit the lines it looks
+// at, whole, as the block scan finds them, and every line to its line step
+// that a block cannot take (a line longer than the buffer comes in pieces);
+// both apply the same edit. An edit is a class with:
+//
+//   LineLooks looks() const
+//       the lines the edit must see; every other line it would copy
+//       unchanged, and the scan copies it so.
+//   std::size_t edit(const LinePiece& piece, TextWriter& output)
+//       writes what the piece becomes, line ends included, and gives the
+//       bytes of it that it is done with: all of a last piece, and all but
+//       at most longestHeldPiece of any other, the rest of which comes again
+//       at the front of the next piece.
+//   bool wantsNextLine() const
+//       the next line is handed over whatever it begins with.
+//   void finish(TextWriter& output, bool afterEdited)
+//       the end of the input; afterEdited: the last line went through the
+//       edit.
+//   void linesRead(std::uint64_t count)   (if the tool counts lines)
+//       lines read, told before their output.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+
+#include "frame/lines/text_writer.h"
+#include "platform/bytes.h"
+
+namespace frame {
+
+struct LinePiece {
+  platform::ByteView bytes;  // without the line end
+  bool first;                // the line begins with these bytes
+  bool last;                 // and ends after them
+  bool afterEdited;          // the line before went through the same edit
+};
+
+// The lines an edit looks at: by their first byte, when empty, by their
+// length in bytes, or all.
+struct LineLooks {
+  static constexpr std::size_t noLength = std::numeric_limits<std::size_t>::max();
+  int firstByte = -1;
+  bool empty = false;
+  std::size_t longerThan = noLength;
+  bool every = false;
+  bool byLength() const { return every || longerThan != noLength; }
+};
+
+// The most bytes an edit may leave of a piece that is not the last of its
+// line: n characters of UTF-8 and one more.
+inline constexpr std::size_t longestHeldPiece = 4 * 256 + 4;
+
+// The piece as it stands, and the line end after the last.
+inline void writePiece(TextWriter& output, const LinePiece& piece) {
+  if (piece.last) output.writeLine(piece.bytes);
+  else output.write(piece.bytes);
+}
+
+}  // namespace frame

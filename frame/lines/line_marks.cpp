@@ -1,0 +1,18 @@
+#include "frame/lines/line_marks.h"
+
+namespace frame {
+
+#if defined(ZELTU_HAVE_AVX2_SCAN)
+bool processorHasAvx2() { return __builtin_cpu_supports("avx2"); }
+#endif
+
+void markLines(const MarkRequest& request) {
+#if defined(ZELTU_HAVE_AVX2_SCAN)
+  static const auto best = processorHasAvx2() ? markLinesAvx2 : markLinesBaseline;
+  best(request);
+#else
+  markLinesBaseline(request);
+#endif
+}
+
+}  // namespace frame
