@@ -75,9 +75,10 @@ class IndenterEdit {
     if (piece.last && kind_ == Kind::markLine) {
       output.writeLine({});
       afterMark_ = true;
-    } else {
-      frame::writePiece(output, {bytes, piece.first, piece.last, piece.afterEdited});
+      return piece.bytes.size();
     }
+    if (bytes.size() == piece.bytes.size()) return frame::asItStands;
+    frame::writePiece(output, {bytes, piece.first, piece.last, piece.afterEdited});
     return piece.bytes.size();
   }
 

@@ -28,8 +28,7 @@ class SeparatorEdit {
   frame::LineLooks looks() const { return {.firstByte = ' '}; }
   std::size_t edit(const frame::LinePiece& piece, frame::TextWriter& output) {
     if (piece.first && !piece.bytes.empty() && piece.bytes[0] == ' ') output.writeLine({});
-    frame::writePiece(output, piece);
-    return piece.bytes.size();
+    return frame::asItStands;
   }
   bool wantsNextLine() const { return false; }
   void finish(frame::TextWriter&, bool) {}

@@ -29,7 +29,7 @@ constexpr std::array bannerLines = {
 class SqueezerEdit {
  public:
   frame::LineLooks looks() const { return {.empty = true}; }
-  std::size_t edit(const frame::LinePiece& piece, frame::TextWriter& output) {
+  std::size_t edit(const frame::LinePiece& piece, frame::TextWriter&) {
     if (piece.first) {
       const bool empty = piece.last && piece.bytes.empty();
       const bool runGoesOn = piece.afterEdited && lastEmpty_;
@@ -37,8 +37,7 @@ class SqueezerEdit {
       droppedLast_ = empty && !runGoesOn;
       if (droppedLast_) return 0;
     }
-    frame::writePiece(output, piece);
-    return piece.bytes.size();
+    return frame::asItStands;
   }
   bool wantsNextLine() const { return false; }
   void finish(frame::TextWriter& output, bool afterEdited) {

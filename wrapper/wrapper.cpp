@@ -99,6 +99,7 @@ class WrapperEdit {
       output.writeLine(ByteView(rest, static_cast<std::size_t>(breakSpace - rest)));
       rest = breakSpace + 1;
     }
+    if (rest == begin) return frame::asItStands;
     frame::writePiece(output, {ByteView(rest, static_cast<std::size_t>(end - rest)), false, piece.last, false});
     return piece.bytes.size();
   }

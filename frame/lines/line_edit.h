@@ -11,7 +11,9 @@
 //       writes what the piece becomes, line ends included, and gives the
 //       bytes of it that it is done with: all of a last piece, and all but
 //       at most longestHeldPiece of any other, the rest of which comes again
-//       at the front of the next piece.
+//       at the front of the next piece. Or it gives asItStands: the piece
+//       goes out as it stands (the last with the writer's line end) after
+//       what the edit wrote, and the scan copies it with the lines around.
 //   bool wantsNextLine() const
 //       the next line is handed over whatever it begins with.
 //   void finish(TextWriter& output, bool afterEdited)
@@ -50,6 +52,9 @@ struct LineLooks {
 // The most bytes an edit may leave of a piece that is not the last of its
 // line: n characters of UTF-8 and one more.
 inline constexpr std::size_t longestHeldPiece = 4 * 256 + 4;
+
+// What an edit gives for a piece that goes out as it stands.
+inline constexpr std::size_t asItStands = ~std::size_t{0};
 
 // The piece as it stands, and the line end after the last.
 inline void writePiece(TextWriter& output, const LinePiece& piece) {

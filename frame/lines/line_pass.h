@@ -46,10 +46,10 @@ class LinePass {
     if constexpr (requires { edit.linesRead(count); }) edit.linesRead(count);
   }
   void makeMasks(std::size_t words);
-  // The first bit set at or after bit from of a mask, or none.
-  std::size_t nextBit(const std::uint64_t* mask, std::size_t from) const;
+  // The first bit set at or after bit from of a mask of words words, or none.
+  static std::size_t nextBit(const std::uint64_t* mask, std::size_t words, std::size_t from);
   // The last bit set at or after bit from, or none.
-  std::size_t lastBit(const std::uint64_t* mask, std::size_t from) const;
+  static std::size_t lastBit(const std::uint64_t* mask, std::size_t words, std::size_t from);
   void writeSpan(const Byte* from, const Byte* to) {
     if (to > from) output_.write(ByteView(from, static_cast<std::size_t>(to - from)));
   }
@@ -90,7 +90,12 @@ void LinePass::stepLine(Edit& edit) {
   for (bool first = true;; first = false) {
     bool last;
     const ByteView bytes = input_.piece(last);
-    const std::size_t done = edit.edit(LinePiece{bytes, first, last, lastEdited_}, output_);
+    const LinePiece piece{bytes, first, last, lastEdited_};
+    std::size_t done = edit.edit(piece, output_);
+    if (done == asItStands) {
+      writePiece(output_, piece);
+      done = bytes.size();
+    }
     if (last) break;
     input_.consume(done);
   }
@@ -127,6 +132,11 @@ std::size_t LinePass::walkLines(Edit& edit, const Byte* base, std::size_t length
   const bool dos = input_.lineEnds() == LineEnds::dos;
   const Byte lineEnd = dos ? carriageReturn : lineFeed;
   const LineLooks looks = edit.looks();
+  // Locals, which the writes to the output cannot touch.
+  const std::uint64_t* const lineEnds = lineEnds_.get();
+  const std::uint64_t* const events = events_.get();
+  const std::size_t words = words_;
+  bool lastEdited = lastEdited_;
   // Whether the line at p begins as the edit's looks say.
   const auto looksAt = [&](std::size_t p) {
     const Byte first = base[p];
@@ -135,8 +145,10 @@ std::size_t LinePass::walkLines(Edit& edit, const Byte* base, std::size_t length
   };
   // A line end that is not the writer's: a lone CR, or a CR LF in a Unix
   // text, whose line the pass ends with the writer's line end.
-  // (The byte before a line's start is never a CR.)
-  const auto odd = [&](std::size_t end) { return dos ? base[end + 1] != lineFeed : base[end - 1] == carriageReturn; };
+  // (The byte before the window is no CR.)
+  const auto odd = [&](std::size_t end) {
+    return dos ? base[end + 1] != lineFeed : end > 0 && base[end - 1] == carriageReturn;
+  };
   const auto after = [&](std::size_t end) { return end + (dos && base[end + 1] == lineFeed ? 2 : 1); };
 
   std::size_t p = 0;     // the start of the line at hand
@@ -144,7 +156,7 @@ std::size_t LinePass::walkLines(Edit& edit, const Byte* base, std::size_t length
   // The lines from p to the one that ends at end pass unchanged; the last
   // of them gets the writer's line end if its own is another.
   const auto passUnchanged = [&](std::size_t end) {
-    lastEdited_ = false;
+    lastEdited = false;
     if (odd(end)) {
       writeSpan(base + span, base + (dos ? end : end - 1));
       output_.writeLineEnd();
@@ -156,7 +168,7 @@ std::size_t LinePass::walkLines(Edit& edit, const Byte* base, std::size_t length
   while (p < length) {
     if (!wanted) {
       if constexpr (byLength) {
-        const std::size_t end = nextBit(lineEnds_.get(), p);
+        const std::size_t end = nextBit(lineEnds, words, p);
         if (end == none) break;
         if (!looks.every && end - p <= looks.longerThan) {
           passUnchanged(end);
@@ -165,11 +177,11 @@ std::size_t LinePass::walkLines(Edit& edit, const Byte* base, std::size_t length
       } else if (!looksAt(p)) {
         // The lines from p on pass unchanged, up to the next line end that
         // needs a look.
-        const std::size_t event = nextBit(events_.get(), p);
+        const std::size_t event = nextBit(events, words, p);
         if (event == none) {
-          const std::size_t end = lastBit(lineEnds_.get(), p);
+          const std::size_t end = lastBit(lineEnds, words, p);
           if (end == none) break;
-          lastEdited_ = false;
+          lastEdited = false;
           p = after(end);
           break;
         }
@@ -178,33 +190,45 @@ std::size_t LinePass::walkLines(Edit& edit, const Byte* base, std::size_t length
       }
     }
     // The line at p goes through the edit.
-    const std::size_t end = nextBit(lineEnds_.get(), p);
+    const std::size_t end = nextBit(lineEnds, words, p);
     if (end == none) break;
-    const std::size_t textEnd = !dos && odd(end) ? end - 1 : end;
+    const bool oddEnd = odd(end);
+    const std::size_t textEnd = !dos && oddEnd ? end - 1 : end;
     writeSpan(base + span, base + p);
-    edit.edit(LinePiece{ByteView(base + p, textEnd - p), true, true, lastEdited_}, output_);
-    lastEdited_ = true;
+    const std::size_t done = edit.edit(LinePiece{ByteView(base + p, textEnd - p), true, true, lastEdited}, output_);
+    lastEdited = true;
     wanted = edit.wantsNextLine();
-    p = span = after(end);
+    const std::size_t next = after(end);
+    if (done != asItStands) {
+      span = next;  // the edit wrote the line
+    } else if (oddEnd) {
+      writeSpan(base + p, base + textEnd);
+      output_.writeLineEnd();
+      span = next;
+    } else {
+      span = p;  // the line goes on with the lines after it
+    }
+    p = next;
   }
   writeSpan(base + span, base + p);
+  lastEdited_ = lastEdited;
   return p;
 }
 
-inline std::size_t LinePass::nextBit(const std::uint64_t* mask, std::size_t from) const {
+inline std::size_t LinePass::nextBit(const std::uint64_t* mask, std::size_t words, std::size_t from) {
   std::size_t word = from / 64;
-  if (word >= words_) return none;
+  if (word >= words) return none;
   std::uint64_t bits = mask[word] & (~std::uint64_t{0} << (from % 64));
   while (bits == 0) {
-    if (++word == words_) return none;
+    if (++word == words) return none;
     bits = mask[word];
   }
   return 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
 }
 
-inline std::size_t LinePass::lastBit(const std::uint64_t* mask, std::size_t from) const {
+inline std::size_t LinePass::lastBit(const std::uint64_t* mask, std::size_t words, std::size_t from) {
   const std::size_t first = from / 64;
-  for (std::size_t word = words_; word-- > first;) {
+  for (std::size_t word = words; word-- > first;) {
     std::uint64_t bits = mask[word];
     if (word == first) bits &= ~std::uint64_t{0} << (from % 64);
     if (bits != 0) return 64 * word + 63 - static_cast<std::size_t>(std::countl_zero(bits));

@@ -84,6 +84,13 @@ bool TextWriter::makeRoom() {
   return true;
 }
 
+void TextWriter::writeSlowly(ByteView text, bool lineEnd) {
+  if (!outputCheck()) return;
+  put(text.data(), text.size());
+  if (lineEnd) put(lineEnd_, lineEndLength_);
+  if (perOperation_) flush(count_);
+}
+
 void TextWriter::writeRepeated(Byte byte, std::size_t count) {
   Byte run[256];
   std::memset(run, byte, std::min(count, sizeof run));

@@ -48,29 +48,29 @@ class TextWriter {
   // The break key is acted on through this check when a write waits.
   void actOnBreakThrough(BreakCheck& check) { breakCheck_ = &check; }
 
+  // Bytes that fit go straight into the buffer; the rest take writeSlowly.
   void write(ByteView text) {
-    if (!outputCheck()) return;
-    put(text.data(), text.size());
-    if (perOperation_) flush(count_);
+    if (fits(text.size())) [[likely]] {
+      if (!text.empty()) std::memcpy(buffer_ + count_, text.data(), text.size());
+      count_ += text.size();
+      return;
+    }
+    writeSlowly(text, false);
   }
   void writeChar(Byte byte) { write(ByteView(&byte, 1)); }
   void writeLine(ByteView text) {
-    if (!outputCheck()) return;
-    if (text.size() + 2 <= capacity_ - count_) [[likely]] {
+    if (fits(text.size() + 2)) [[likely]] {
       Byte* const to = buffer_ + count_;
       if (!text.empty()) std::memcpy(to, text.data(), text.size());
       to[text.size()] = lineEnd_[0];
       to[text.size() + 1] = lineEnd_[1];
       count_ += text.size() + lineEndLength_;
-    } else {
-      put(text.data(), text.size());
-      put(lineEnd_, lineEndLength_);
+      return;
     }
-    if (perOperation_) [[unlikely]]
-      flush(count_);
+    writeSlowly(text, true);
   }
   // The writer's line end alone: the end of a line written in parts.
-  void writeLineEnd() { write(ByteView(lineEnd_, lineEndLength_)); }
+  void writeLineEnd() { writeLine({}); }
   // The byte count times (an indent of spaces, say).
   void writeRepeated(Byte byte, std::size_t count);
   // Writes out what waits and releases the file.
@@ -90,6 +90,11 @@ class TextWriter {
     }
     return true;
   }
+  // Room in the buffer, on a file written in blocks, with no status pending.
+  bool fits(std::size_t count) const {
+    return count <= capacity_ - count_ && !perOperation_ && !statusPending() && file_.isOpen();
+  }
+  void writeSlowly(ByteView text, bool lineEnd);
   void adopt();
   void put(const Byte* bytes, std::size_t count);
   // Grows the buffer, or writes it out when it has its full size.
