@@ -31,8 +31,9 @@ constexpr frame::Cp866Text widthPrompt = cp866("Введите количест�
 
 // The bytes without their leading spaces.
 ByteView stripLeadingSpaces(ByteView bytes) {
-  const auto text = std::find_if(bytes.begin(), bytes.end(), [](frame::Byte b) { return b != ' '; });
-  return bytes.subspan(static_cast<std::size_t>(text - bytes.begin()));
+  std::size_t spaces = 0;
+  while (spaces < bytes.size() && bytes[spaces] == ' ') ++spaces;
+  return bytes.subspan(spaces);
 }
 
 // The rule: a mark line (empty, or only spaces) is written as an empty
@@ -47,12 +48,12 @@ class IndenterEdit {
   frame::LineLooks looks() const { return {.firstByte = ' ', .empty = true}; }
   bool wantsNextLine() const { return afterMark_; }
 
-  std::size_t edit(const frame::LinePiece& piece, frame::TextWriter& output) {
+  frame::Edited edit(const frame::LinePiece& piece, frame::TextWriter& output) {
     if (piece.first) {
       kind_ = afterMark_ ? Kind::firstLine : Kind::markLine;
       afterMark_ = false;
       spacesBefore_ = 0;
-      if (kind_ == Kind::firstLine) output.writeRepeated(' ', indentWidth_);
+      if (kind_ == Kind::firstLine) output.write(indent());
     }
     ByteView bytes = piece.bytes;
     switch (kind_) {
@@ -73,8 +74,10 @@ class IndenterEdit {
       case Kind::ordinary: break;
     }
     if (piece.last && kind_ == Kind::markLine) {
-      output.writeLine({});
       afterMark_ = true;
+      // An empty line is written as an empty line; one of spaces is emptied.
+      if (piece.first && piece.bytes.empty()) return frame::asItStands;
+      output.writeLine({});
       return piece.bytes.size();
     }
     if (bytes.size() == piece.bytes.size()) return frame::asItStands;
@@ -83,13 +86,18 @@ class IndenterEdit {
   }
 
   void finish(frame::TextWriter& output, bool) {
-    if (!afterMark_) return;
-    output.writeRepeated(' ', indentWidth_);
-    output.writeLineEnd();
+    if (afterMark_) output.writeLine(indent());
   }
 
  private:
   enum class Kind { markLine, firstLine, ordinary };
+  ByteView indent() const { return ByteView(spaces.data(), indentWidth_); }
+
+  static constexpr std::array<frame::Byte, 255> spaces = [] {
+    std::array<frame::Byte, 255> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
   std::uint8_t indentWidth_;
   bool afterMark_ = false;  // the next line is a paragraph's first line
   Kind kind_ = Kind::ordinary;

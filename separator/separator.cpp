@@ -26,7 +26,7 @@ constexpr std::array bannerLines = {
 class SeparatorEdit {
  public:
   frame::LineLooks looks() const { return {.firstByte = ' '}; }
-  std::size_t edit(const frame::LinePiece& piece, frame::TextWriter& output) {
+  frame::Edited edit(const frame::LinePiece& piece, frame::TextWriter& output) {
     if (piece.first && !piece.bytes.empty() && piece.bytes[0] == ' ') output.writeLine({});
     return frame::asItStands;
   }

@@ -29,7 +29,7 @@ constexpr std::array bannerLines = {
 class SqueezerEdit {
  public:
   frame::LineLooks looks() const { return {.empty = true}; }
-  std::size_t edit(const frame::LinePiece& piece, frame::TextWriter&) {
+  frame::Edited edit(const frame::LinePiece& piece, frame::TextWriter&) {
     if (piece.first) {
       const bool empty = piece.last && piece.bytes.empty();
       const bool runGoesOn = piece.afterEdited && lastEmpty_;

@@ -62,7 +62,7 @@ class WrapperEdit {
     linesRead_ += lines;
   }
 
-  std::size_t edit(const frame::LinePiece& piece, frame::TextWriter& output) {
+  frame::Edited edit(const frame::LinePiece& piece, frame::TextWriter& output) {
     if (piece.first) {
       if (insertEmptyLine_) output.writeLine({});
       inLongWord_ = false;

@@ -7,7 +7,7 @@
 //   LineLooks looks() const
 //       the lines the edit must see; every other line it would copy
 //       unchanged, and the scan copies it so.
-//   std::size_t edit(const LinePiece& piece, TextWriter& output)
+//   Edited edit(const LinePiece& piece, TextWriter& output)
 //       writes what the piece becomes, line ends included, and gives the
 //       bytes of it that it is done with: all of a last piece, and all but
 //       at most longestHeldPiece of any other, the rest of which comes again
@@ -53,8 +53,14 @@ struct LineLooks {
 // line: n characters of UTF-8 and one more.
 inline constexpr std::size_t longestHeldPiece = 4 * 256 + 4;
 
-// What an edit gives for a piece that goes out as it stands.
-inline constexpr std::size_t asItStands = ~std::size_t{0};
+// What an edit gives: the bytes of the piece it is done with, or that the
+// piece goes out as it stands.
+struct Edited {
+  constexpr Edited(std::size_t doneWith, bool standing = false) : bytes(doneWith), asItStands(standing) {}
+  std::size_t bytes;
+  bool asItStands;
+};
+inline constexpr Edited asItStands{0, true};
 
 // The piece as it stands, and the line end after the last.
 inline void writePiece(TextWriter& output, const LinePiece& piece) {

@@ -6,12 +6,12 @@ namespace frame {
 bool processorHasAvx2() { return __builtin_cpu_supports("avx2"); }
 #endif
 
-void markLines(const MarkRequest& request) {
+bool markLines(const MarkRequest& request) {
 #if defined(ZELTU_HAVE_AVX2_SCAN)
   static const auto best = processorHasAvx2() ? markLinesAvx2 : markLinesBaseline;
-  best(request);
+  return best(request);
 #else
-  markLinesBaseline(request);
+  return markLinesBaseline(request);
 #endif
 }
 

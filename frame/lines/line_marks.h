@@ -29,14 +29,15 @@ struct MarkRequest {
                                // followed by a line the tool looks at
 };
 // (length + 63) / 64 words are written; the bits from length on are 0.
+// The scans give true when a line end is not the writer's.
 
 // The best scan this processor runs.
-void markLines(const MarkRequest& request);
+bool markLines(const MarkRequest& request);
 
 // The scans for each set of instructions; markLines calls the best one.
-void markLinesBaseline(const MarkRequest& request);
+bool markLinesBaseline(const MarkRequest& request);
 #if defined(ZELTU_HAVE_AVX2_SCAN)
-void markLinesAvx2(const MarkRequest& request);
+bool markLinesAvx2(const MarkRequest& request);
 bool processorHasAvx2();
 #endif
 

@@ -20,6 +20,6 @@ struct Avx2Blocks {
 
 }  // namespace
 
-void markLinesAvx2(const MarkRequest& request) { markWith<Avx2Blocks>(request); }
+bool markLinesAvx2(const MarkRequest& request) { return markWith<Avx2Blocks>(request); }
 
 }  // namespace frame

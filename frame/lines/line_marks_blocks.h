@@ -19,12 +19,13 @@ using platform::Byte;
 constexpr Byte carriageReturn = 13, lineFeed = 10;
 
 template <class Blocks, bool dos, bool byByte, bool empty>
-void markBlocks(const MarkRequest& request) {
+bool markBlocks(const MarkRequest& request) {
   const Byte lookByte = static_cast<Byte>(request.lookByte);
   const std::size_t words = (request.length + 63) / 64;
+  std::uint64_t oddEnds = 0;
   for (std::size_t word = 0; word < words; ++word) {
     const Byte* const block = request.from + 64 * word;
-    std::uint64_t ends, events;
+    std::uint64_t ends, events, odd;
     if constexpr (dos) {
       // A line after a CR LF begins two bytes on.
       ends = Blocks::equal(block, carriageReturn);
@@ -32,7 +33,8 @@ void markBlocks(const MarkRequest& request) {
       std::uint64_t looked = 0;
       if constexpr (byByte) looked |= Blocks::equal(block + 2, lookByte);
       if constexpr (empty) looked |= Blocks::equal(block + 2, carriageReturn);
-      events = (ends & ~lineFeeds) | (ends & lineFeeds & looked);
+      odd = ends & ~lineFeeds;
+      events = odd | (ends & looked);
     } else {
       // A line after an LF begins one byte on; an empty one may be a CR LF.
       ends = Blocks::equal(block, lineFeed);
@@ -42,31 +44,34 @@ void markBlocks(const MarkRequest& request) {
       if constexpr (empty)
         looked |= Blocks::equal(block + 1, lineFeed) |
                   (Blocks::equal(block + 1, carriageReturn) & Blocks::equal(block + 2, lineFeed));
+      odd = ends & crBefore;
       events = ends & (crBefore | looked);
     }
     if (word + 1 == words && request.length % 64 != 0) {
       const std::uint64_t inside = (std::uint64_t{1} << (request.length % 64)) - 1;
       ends &= inside;
       events &= inside;
+      odd &= inside;
     }
     request.lineEnds[word] = ends;
     request.events[word] = events;
+    oddEnds |= odd;
   }
+  return oddEnds != 0;
 }
 
 template <class Blocks, bool dos>
-void markWithEnds(const MarkRequest& request) {
+bool markWithEnds(const MarkRequest& request) {
   const bool byByte = request.lookByte >= 0;
   if (byByte && request.lookEmpty) return markBlocks<Blocks, dos, true, true>(request);
   if (byByte) return markBlocks<Blocks, dos, true, false>(request);
   if (request.lookEmpty) return markBlocks<Blocks, dos, false, true>(request);
-  markBlocks<Blocks, dos, false, false>(request);
+  return markBlocks<Blocks, dos, false, false>(request);
 }
 
 template <class Blocks>
-void markWith(const MarkRequest& request) {
-  if (request.ends == LineEnds::dos) markWithEnds<Blocks, true>(request);
-  else markWithEnds<Blocks, false>(request);
+bool markWith(const MarkRequest& request) {
+  return request.ends == LineEnds::dos ? markWithEnds<Blocks, true>(request) : markWithEnds<Blocks, false>(request);
 }
 
 }  // namespace

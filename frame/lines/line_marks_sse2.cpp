@@ -28,6 +28,6 @@ struct BaselineBlocks {
 
 }  // namespace
 
-void markLinesBaseline(const MarkRequest& request) { markWith<BaselineBlocks>(request); }
+bool markLinesBaseline(const MarkRequest& request) { return markWith<BaselineBlocks>(request); }
 
 }  // namespace frame

@@ -37,7 +37,7 @@ class LinePass {
 
   template <class Edit>
   void scanWindow(Edit& edit);
-  template <bool byLength, class Edit>
+  template <bool byLength, bool oddEnds, class Edit>
   std::size_t walkLines(Edit& edit, const Byte* base, std::size_t length);
   template <class Edit>
   void stepLine(Edit& edit);
@@ -91,13 +91,10 @@ void LinePass::stepLine(Edit& edit) {
     bool last;
     const ByteView bytes = input_.piece(last);
     const LinePiece piece{bytes, first, last, lastEdited_};
-    std::size_t done = edit.edit(piece, output_);
-    if (done == asItStands) {
-      writePiece(output_, piece);
-      done = bytes.size();
-    }
+    const Edited done = edit.edit(piece, output_);
+    if (done.asItStands) writePiece(output_, piece);
     if (last) break;
-    input_.consume(done);
+    input_.consume(done.asItStands ? bytes.size() : done.bytes);
   }
   input_.endLine();
   lastEdited_ = true;
@@ -114,20 +111,28 @@ void LinePass::scanWindow(Edit& edit) {
   words_ = (length + 63) / 64;
   makeMasks(words_);
   const LineLooks looks = edit.looks();
-  markLines({window.from, length, input_.lineEnds(), looks.firstByte, looks.empty, lineEnds_.get(), events_.get()});
+  const bool oddEnds =
+      markLines({window.from, length, input_.lineEnds(), looks.firstByte, looks.empty, lineEnds_.get(), events_.get()});
   if constexpr (requires { edit.linesRead(std::uint64_t{}); }) {
     std::uint64_t lines = 0;
     for (std::size_t word = 0; word < words_; ++word) lines += static_cast<std::uint64_t>(std::popcount(lineEnds_[word]));
     edit.linesRead(lines);
   }
-  const std::size_t taken =
-      looks.byLength() ? walkLines<true>(edit, window.from, length) : walkLines<false>(edit, window.from, length);
+  // Most windows hold the writer's line ends only: their walk need not
+  // look at each one.
+  std::size_t taken;
+  if (looks.byLength()) {
+    taken = oddEnds ? walkLines<true, true>(edit, window.from, length) : walkLines<true, false>(edit, window.from, length);
+  } else {
+    taken = oddEnds ? walkLines<false, true>(edit, window.from, length) : walkLines<false, false>(edit, window.from, length);
+  }
   input_.moveTo(window.from + taken);
 }
 
 // Goes over the lines that end within the length from base on; gives where
-// the first line that does not end there begins.
-template <bool byLength, class Edit>
+// the first line that does not end there begins. Without oddEnds every
+// line end there is the writer's.
+template <bool byLength, bool oddEnds, class Edit>
 std::size_t LinePass::walkLines(Edit& edit, const Byte* base, std::size_t length) {
   const bool dos = input_.lineEnds() == LineEnds::dos;
   const Byte lineEnd = dos ? carriageReturn : lineFeed;
@@ -147,9 +152,13 @@ std::size_t LinePass::walkLines(Edit& edit, const Byte* base, std::size_t length
   // text, whose line the pass ends with the writer's line end.
   // (The byte before the window is no CR.)
   const auto odd = [&](std::size_t end) {
+    if constexpr (!oddEnds) return false;
     return dos ? base[end + 1] != lineFeed : end > 0 && base[end - 1] == carriageReturn;
   };
-  const auto after = [&](std::size_t end) { return end + (dos && base[end + 1] == lineFeed ? 2 : 1); };
+  const auto after = [&](std::size_t end) -> std::size_t {
+    if constexpr (!oddEnds) return end + (dos ? 2 : 1);
+    return end + (dos && base[end + 1] == lineFeed ? 2 : 1);
+  };
 
   std::size_t p = 0;     // the start of the line at hand
   std::size_t span = 0;  // the bytes from here to p go out unchanged
@@ -193,13 +202,13 @@ std::size_t LinePass::walkLines(Edit& edit, const Byte* base, std::size_t length
     const std::size_t end = nextBit(lineEnds, words, p);
     if (end == none) break;
     const bool oddEnd = odd(end);
-    const std::size_t textEnd = !dos && oddEnd ? end - 1 : end;
+    const std::size_t textEnd = !dos && oddEnd && end > p ? end - 1 : end;
     writeSpan(base + span, base + p);
-    const std::size_t done = edit.edit(LinePiece{ByteView(base + p, textEnd - p), true, true, lastEdited}, output_);
+    const Edited done = edit.edit(LinePiece{ByteView(base + p, textEnd - p), true, true, lastEdited}, output_);
     lastEdited = true;
     wanted = edit.wantsNextLine();
     const std::size_t next = after(end);
-    if (done != asItStands) {
+    if (!done.asItStands) {
       span = next;  // the edit wrote the line
     } else if (oddEnd) {
       writeSpan(base + p, base + textEnd);

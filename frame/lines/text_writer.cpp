@@ -33,6 +33,7 @@ void TextWriter::breakTest() {
 void TextWriter::adopt() {
   count_ = 0;
   perOperation_ = file_.kind() == platform::FileKind::characterDevice;
+  setQuickRoom();
 }
 
 void TextWriter::open(const char* name) {
@@ -81,6 +82,7 @@ bool TextWriter::makeRoom() {
   if (bigger == nullptr) errorStop(platform::code::outOfMemory);
   buffer_ = bigger;
   capacity_ = grown;
+  setQuickRoom();
   return true;
 }
 
@@ -163,7 +165,9 @@ void TextWriter::close() {
   }
   if (count_ > 0) flush(count_);
   count_ = 0;
-  if (const StatusCode code = file_.close(); code != 0) storeStatus(code);
+  const StatusCode code = file_.close();
+  setQuickRoom();
+  if (code != 0) storeStatus(code);
 }
 
 void TextWriter::abandon(bool withoutWaiting) {
@@ -172,6 +176,7 @@ void TextWriter::abandon(bool withoutWaiting) {
   if (fullBlocks > 0) file_.writeLast(buffer_, fullBlocks, !withoutWaiting);
   count_ = 0;
   (void)file_.close();
+  setQuickRoom();
 }
 
 }  // namespace frame

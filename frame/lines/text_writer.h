@@ -91,9 +91,9 @@ class TextWriter {
     return true;
   }
   // Room in the buffer, on a file written in blocks, with no status pending.
-  bool fits(std::size_t count) const {
-    return count <= capacity_ - count_ && !perOperation_ && !statusPending() && file_.isOpen();
-  }
+  bool fits(std::size_t count) const { return count <= quickRoom_ - count_ && !statusPending(); }
+  // The buffer's capacity for an open file written in blocks, else 0.
+  void setQuickRoom() { quickRoom_ = file_.isOpen() && !perOperation_ ? capacity_ : 0; }
   void writeSlowly(ByteView text, bool lineEnd);
   void adopt();
   void put(const Byte* bytes, std::size_t count);
@@ -110,6 +110,7 @@ class TextWriter {
   Byte* buffer_ = nullptr;
   std::size_t capacity_ = 0;
   std::size_t count_ = 0;
+  std::size_t quickRoom_ = 0;  // see setQuickRoom
   std::size_t fullCapacity_ = LineFileSettings{}.writeBuffer;
   bool perOperation_ = false;
   Byte lineEnd_[2] = {13, 10};

@@ -28,6 +28,7 @@ std::string randomText(std::mt19937& random, std::size_t length) {
 
 struct Masks {
   std::vector<std::uint64_t> lineEnds, events;
+  bool oddEnds = false;
 };
 
 // Byte by byte; the bytes behind the text are zeros, the one before it too.
@@ -45,11 +46,12 @@ Masks modelMasks(const std::string& text, LineEnds ends, int lookByte, bool look
     const bool nextEmpty = dos ? at(next) == '\r' : at(next) == '\n' || (at(next) == '\r' && at(next + 1) == '\n');
     const bool looked = (lookByte >= 0 && at(next) == lookByte) || (lookEmpty && nextEmpty);
     if (!writersEnd || looked) masks.events[i / 64] |= bit;
+    if (!writersEnd) masks.oddEnds = true;
   }
   return masks;
 }
 
-using MarkFunction = void (*)(const frame::MarkRequest&);
+using MarkFunction = bool (*)(const frame::MarkRequest&);
 
 std::vector<std::pair<const char*, MarkFunction>> scans() {
   std::vector<std::pair<const char*, MarkFunction>> all = {{"baseline", frame::markLinesBaseline}};
@@ -81,10 +83,11 @@ TEST(LineMarks, EveryScanMarksWhatTheModelSays) {
                        std::to_string(look.byte) + (look.empty ? " and empty" : "") + ", round " +
                        std::to_string(round) + ": " + ::testing::PrintToString(text));
           Masks got{std::vector<std::uint64_t>(expected.lineEnds.size(), 7), std::vector<std::uint64_t>(expected.lineEnds.size(), 7)};
-          scan({input.data() + frame::scanSpareBefore, text.size(), ends, look.byte, look.empty, got.lineEnds.data(),
-                got.events.data()});
+          got.oddEnds = scan({input.data() + frame::scanSpareBefore, text.size(), ends, look.byte, look.empty,
+                              got.lineEnds.data(), got.events.data()});
           ASSERT_EQ(got.lineEnds, expected.lineEnds);
           ASSERT_EQ(got.events, expected.events);
+          ASSERT_EQ(got.oddEnds, expected.oddEnds);
         }
       }
     }

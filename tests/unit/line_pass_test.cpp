@@ -17,7 +17,8 @@ using frame::LineEnds;
 using frame::LineLooks;
 
 // Brackets the lines it looks at, and puts a "+" ahead of the line after
-// each of them, which it asks to see.
+// each of them, which it asks to see; every other line it leaves as it
+// stands.
 class BracketEdit {
  public:
   explicit BracketEdit(LineLooks looks) : looks_(looks) {}
@@ -26,13 +27,14 @@ class BracketEdit {
   void finish(frame::TextWriter& output, bool) {
     if (bracketed_) output.writeLine(bytesOf("+end"));
   }
-  std::size_t edit(const frame::LinePiece& piece, frame::TextWriter& output) {
+  frame::Edited edit(const frame::LinePiece& piece, frame::TextWriter& output) {
     if (piece.first) {
       const bool afterBracketed = bracketed_;
       bracketed_ = looked(piece);
       if (bracketed_) output.write(bytesOf("<"));
       else if (afterBracketed) output.write(bytesOf("+"));
     }
+    if (!bracketed_) return frame::asItStands;
     output.write(piece.bytes);
     if (piece.last) {
       if (bracketed_) output.write(bytesOf(">"));
