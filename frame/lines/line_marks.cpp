@@ -3,7 +3,7 @@
 namespace frame {
 
 #if defined(ZELTU_HAVE_AVX2_SCAN)
-bool processorHasAvx2() { return __builtin_cpu_supports("avx2"); }
+bool processorHasAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"); }
 #endif
 
 bool markLines(const MarkRequest& request) {

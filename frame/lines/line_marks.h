@@ -27,6 +27,7 @@ struct MarkRequest {
   std::uint64_t* events;       // out: the line ends that are not the writer's
                                // (a lone CR; a CR LF in Unix texts), and those
                                // followed by a line the tool looks at
+  std::uint64_t* lineCount;    // out, unless nullptr: the line ends
 };
 // (length + 63) / 64 words are written; the bits from length on are 0.
 // The scans give true when a line end is not the writer's.

@@ -7,6 +7,7 @@
 // that byte.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "frame/lines/line_marks.h"
@@ -22,7 +23,8 @@ template <class Blocks, bool dos, bool byByte, bool empty>
 bool markBlocks(const MarkRequest& request) {
   const Byte lookByte = static_cast<Byte>(request.lookByte);
   const std::size_t words = (request.length + 63) / 64;
-  std::uint64_t oddEnds = 0;
+  const bool counts = request.lineCount != nullptr;
+  std::uint64_t oddEnds = 0, lines = 0;
   for (std::size_t word = 0; word < words; ++word) {
     const Byte* const block = request.from + 64 * word;
     std::uint64_t ends, events, odd;
@@ -56,7 +58,9 @@ bool markBlocks(const MarkRequest& request) {
     request.lineEnds[word] = ends;
     request.events[word] = events;
     oddEnds |= odd;
+    if (counts) lines += static_cast<std::uint64_t>(std::popcount(ends));
   }
+  if (counts) *request.lineCount = lines;
   return oddEnds != 0;
 }
 

@@ -111,13 +111,11 @@ void LinePass::scanWindow(Edit& edit) {
   words_ = (length + 63) / 64;
   makeMasks(words_);
   const LineLooks looks = edit.looks();
-  const bool oddEnds =
-      markLines({window.from, length, input_.lineEnds(), looks.firstByte, looks.empty, lineEnds_.get(), events_.get()});
-  if constexpr (requires { edit.linesRead(std::uint64_t{}); }) {
-    std::uint64_t lines = 0;
-    for (std::size_t word = 0; word < words_; ++word) lines += static_cast<std::uint64_t>(std::popcount(lineEnds_[word]));
-    edit.linesRead(lines);
-  }
+  constexpr bool counts = requires { edit.linesRead(std::uint64_t{}); };
+  std::uint64_t lines = 0;
+  const bool oddEnds = markLines({window.from, length, input_.lineEnds(), looks.firstByte, looks.empty,
+                                  lineEnds_.get(), events_.get(), counts ? &lines : nullptr});
+  countLines(edit, lines);
   // Most windows hold the writer's line ends only: their walk need not
   // look at each one.
   std::size_t taken;
@@ -175,23 +173,41 @@ std::size_t LinePass::walkLines(Edit& edit, const Byte* base, std::size_t length
   };
   bool wanted = edit.wantsNextLine();
   while (p < length) {
+    std::size_t end = none;  // of the line at p, once known
     if (!wanted) {
       if constexpr (byLength) {
-        const std::size_t end = nextBit(lineEnds, words, p);
-        if (end == none) break;
-        if (!looks.every && end - p <= looks.longerThan) {
-          passUnchanged(end);
-          continue;
+        if (!looks.every) {
+          // Lines no longer than the edit looks at pass as they stand; their
+          // ends are taken a bit at a time, up to a longer line or an odd end.
+          std::size_t word = p / 64;
+          std::uint64_t bits = lineEnds[word] & (~std::uint64_t{0} << (p % 64));
+          for (;;) {
+            while (bits == 0 && ++word < words) bits = lineEnds[word];
+            if (bits == 0) break;
+            const std::size_t at = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+            if (at - p > looks.longerThan || odd(at)) {
+              end = at;
+              break;
+            }
+            lastEdited = false;
+            p = after(at);
+          }
+          if (end == none) break;
+          if (end - p <= looks.longerThan) {
+            passUnchanged(end);
+            continue;
+          }
         }
       } else if (!looksAt(p)) {
         // The lines from p on pass unchanged, up to the next line end that
         // needs a look.
         const std::size_t event = nextBit(events, words, p);
         if (event == none) {
-          const std::size_t end = lastBit(lineEnds, words, p);
-          if (end == none) break;
+          const std::size_t lastEnd = lastBit(lineEnds, words, p);
+          if (lastEnd == none) break;
           lastEdited = false;
-          p = after(end);
+          p = after(lastEnd);
           break;
         }
         passUnchanged(event);
@@ -199,7 +215,7 @@ std::size_t LinePass::walkLines(Edit& edit, const Byte* base, std::size_t length
       }
     }
     // The line at p goes through the edit.
-    const std::size_t end = nextBit(lineEnds, words, p);
+    if (end == none) end = nextBit(lineEnds, words, p);
     if (end == none) break;
     const bool oddEnd = odd(end);
     const std::size_t textEnd = !dos && oddEnd && end > p ? end - 1 : end;

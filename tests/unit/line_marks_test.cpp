@@ -29,6 +29,7 @@ std::string randomText(std::mt19937& random, std::size_t length) {
 struct Masks {
   std::vector<std::uint64_t> lineEnds, events;
   bool oddEnds = false;
+  std::uint64_t lines = 0;
 };
 
 // Byte by byte; the bytes behind the text are zeros, the one before it too.
@@ -41,6 +42,7 @@ Masks modelMasks(const std::string& text, LineEnds ends, int lookByte, bool look
     if (at(i) != (dos ? '\r' : '\n')) continue;
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
     masks.lineEnds[i / 64] |= bit;
+    ++masks.lines;
     const bool writersEnd = dos ? at(i + 1) == '\n' : i == 0 || at(i - 1) != '\r';
     const std::size_t next = i + (dos ? 2 : 1);
     const bool nextEmpty = dos ? at(next) == '\r' : at(next) == '\n' || (at(next) == '\r' && at(next + 1) == '\n');
@@ -84,10 +86,11 @@ TEST(LineMarks, EveryScanMarksWhatTheModelSays) {
                        std::to_string(round) + ": " + ::testing::PrintToString(text));
           Masks got{std::vector<std::uint64_t>(expected.lineEnds.size(), 7), std::vector<std::uint64_t>(expected.lineEnds.size(), 7)};
           got.oddEnds = scan({input.data() + frame::scanSpareBefore, text.size(), ends, look.byte, look.empty,
-                              got.lineEnds.data(), got.events.data()});
+                              got.lineEnds.data(), got.events.data(), &got.lines});
           ASSERT_EQ(got.lineEnds, expected.lineEnds);
           ASSERT_EQ(got.events, expected.events);
           ASSERT_EQ(got.oddEnds, expected.oddEnds);
+          ASSERT_EQ(got.lines, expected.lines);
         }
       }
     }
