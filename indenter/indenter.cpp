@@ -80,9 +80,7 @@ class IndenterEdit {
       output.writeLine({});
       return piece.bytes.size();
     }
-    if (bytes.size() == piece.bytes.size()) return frame::asItStands;
-    frame::writePiece(output, {bytes, piece.first, piece.last, piece.afterEdited});
-    return piece.bytes.size();
+    return frame::standingFrom(piece.bytes.size() - bytes.size());
   }
 
   void finish(frame::TextWriter& output, bool) {

@@ -13,7 +13,8 @@
 //       at most longestHeldPiece of any other, the rest of which comes again
 //       at the front of the next piece. Or it gives asItStands: the piece
 //       goes out as it stands (the last with the writer's line end) after
-//       what the edit wrote, and the scan copies it with the lines around.
+//       what the edit wrote, and the scan copies it with the lines around;
+//       standingFrom(k) for the piece without its first k bytes.
 //   bool wantsNextLine() const
 //       the next line is handed over whatever it begins with.
 //   void finish(TextWriter& output, bool afterEdited)
@@ -54,18 +55,19 @@ struct LineLooks {
 inline constexpr std::size_t longestHeldPiece = 4 * 256 + 4;
 
 // What an edit gives: the bytes of the piece it is done with, or that the
-// piece goes out as it stands.
+// piece goes out as it stands from byte bytes on.
 struct Edited {
   constexpr Edited(std::size_t doneWith, bool standing = false) : bytes(doneWith), asItStands(standing) {}
   std::size_t bytes;
   bool asItStands;
 };
 inline constexpr Edited asItStands{0, true};
+constexpr Edited standingFrom(std::size_t skipped) { return {skipped, true}; }
 
 // The piece as it stands, and the line end after the last.
 inline void writePiece(TextWriter& output, const LinePiece& piece) {
-  if (piece.last) output.writeLine(piece.bytes);
-  else output.write(piece.bytes);
+  output.writeFromInput(piece.bytes);
+  if (piece.last) output.writeLineEnd();
 }
 
 }  // namespace frame

@@ -51,7 +51,7 @@ class LinePass {
   // The last bit set at or after bit from, or none.
   static std::size_t lastBit(const std::uint64_t* mask, std::size_t words, std::size_t from);
   void writeSpan(const Byte* from, const Byte* to) {
-    if (to > from) output_.write(ByteView(from, static_cast<std::size_t>(to - from)));
+    if (to > from) output_.writeFromInput(ByteView(from, static_cast<std::size_t>(to - from)));
   }
 
   TextReader& input_;
@@ -92,7 +92,7 @@ void LinePass::stepLine(Edit& edit) {
     const ByteView bytes = input_.piece(last);
     const LinePiece piece{bytes, first, last, lastEdited_};
     const Edited done = edit.edit(piece, output_);
-    if (done.asItStands) writePiece(output_, piece);
+    if (done.asItStands) writePiece(output_, {bytes.subspan(done.bytes), first, last, lastEdited_});
     if (last) break;
     input_.consume(done.asItStands ? bytes.size() : done.bytes);
   }
@@ -227,11 +227,11 @@ std::size_t LinePass::walkLines(Edit& edit, const Byte* base, std::size_t length
     if (!done.asItStands) {
       span = next;  // the edit wrote the line
     } else if (oddEnd) {
-      writeSpan(base + p, base + textEnd);
+      writeSpan(base + p + done.bytes, base + textEnd);
       output_.writeLineEnd();
       span = next;
     } else {
-      span = p;  // the line goes on with the lines after it
+      span = p + done.bytes;  // the line goes on with the lines after it
     }
     p = next;
   }

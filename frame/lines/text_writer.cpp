@@ -78,7 +78,7 @@ void TextWriter::openStandardOutput() {
 bool TextWriter::makeRoom() {
   if (capacity_ == fullCapacity_) return flush(count_);
   const std::size_t grown = capacity_ == 0 ? std::min(firstCapacity, fullCapacity_) : std::min(2 * capacity_, fullCapacity_);
-  auto* bigger = static_cast<Byte*>(std::realloc(buffer_, grown));
+  auto* bigger = static_cast<Byte*>(std::realloc(buffer_, grown + copySpare));
   if (bigger == nullptr) errorStop(platform::code::outOfMemory);
   buffer_ = bigger;
   capacity_ = grown;

@@ -27,6 +27,8 @@ namespace frame {
 class TextWriter {
  public:
   static constexpr std::size_t blockSize = 128;
+  // The bytes behind the buffer that a short copy may spoil.
+  static constexpr std::size_t copySpare = 32;
 
   TextWriter() = default;
   explicit TextWriter(LineFileSettings settings, LineEnds ends = LineEnds::dos);
@@ -56,6 +58,17 @@ class TextWriter {
       return;
     }
     writeSlowly(text, false);
+  }
+  // Bytes of the reader's buffer, behind which copySpare more may be read:
+  // a short span is copied in blocks of that size, past its end.
+  void writeFromInput(ByteView text) {
+    if (text.size() <= 4 * copySpare && fits(text.size())) [[likely]] {
+      Byte* const to = buffer_ + count_;
+      for (std::size_t at = 0; at < text.size(); at += copySpare) std::memcpy(to + at, text.data() + at, copySpare);
+      count_ += text.size();
+      return;
+    }
+    write(text);
   }
   void writeChar(Byte byte) { write(ByteView(&byte, 1)); }
   void writeLine(ByteView text) {

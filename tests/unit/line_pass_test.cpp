@@ -17,8 +17,8 @@ using frame::LineEnds;
 using frame::LineLooks;
 
 // Brackets the lines it looks at, and puts a "+" ahead of the line after
-// each of them, which it asks to see; every other line it leaves as it
-// stands.
+// each of them, which it asks to see, in place of a first "a"; every other
+// line it leaves as it stands.
 class BracketEdit {
  public:
   explicit BracketEdit(LineLooks looks) : looks_(looks) {}
@@ -29,12 +29,13 @@ class BracketEdit {
   }
   frame::Edited edit(const frame::LinePiece& piece, frame::TextWriter& output) {
     if (piece.first) {
-      const bool afterBracketed = bracketed_;
+      afterBracketed_ = bracketed_;
       bracketed_ = looked(piece);
       if (bracketed_) output.write(bytesOf("<"));
-      else if (afterBracketed) output.write(bytesOf("+"));
+      else if (afterBracketed_) output.write(bytesOf("+"));
     }
-    if (!bracketed_) return frame::asItStands;
+    // After a bracketed line, a first "a" goes.
+    if (!bracketed_) return frame::standingFrom(afterBracketed_ && piece.first && startsWithA(piece) ? 1 : 0);
     output.write(piece.bytes);
     if (piece.last) {
       if (bracketed_) output.write(bytesOf(">"));
@@ -52,8 +53,10 @@ class BracketEdit {
            (looks_.firstByte >= 0 && size > 0 && piece.bytes[0] == looks_.firstByte) ||
            (looks_.empty && piece.last && size == 0);
   }
+  static bool startsWithA(const frame::LinePiece& piece) { return !piece.bytes.empty() && piece.bytes[0] == 'a'; }
   LineLooks looks_;
   bool bracketed_ = false;
+  bool afterBracketed_ = false;
 };
 
 std::string model(const std::vector<std::string>& lines, LineLooks looks, bool dos) {
@@ -64,7 +67,8 @@ std::string model(const std::vector<std::string>& lines, LineLooks looks, bool d
     bracketed = looks.every || (looks.longerThan != LineLooks::noLength && line.size() > looks.longerThan) ||
                 (looks.firstByte >= 0 && !line.empty() && line[0] == looks.firstByte) ||
                 (looks.empty && line.empty());
-    out += (bracketed ? "<" : after ? "+" : "") + line + (bracketed ? ">" : "") + (dos ? "\r\n" : "\n");
+    const std::string kept = !bracketed && after && !line.empty() && line[0] == 'a' ? line.substr(1) : line;
+    out += (bracketed ? "<" : after ? "+" : "") + kept + (bracketed ? ">" : "") + (dos ? "\r\n" : "\n");
   }
   if (bracketed) out += std::string("+end") + (dos ? "\r\n" : "\n");
   return out;
