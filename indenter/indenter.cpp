@@ -48,7 +48,7 @@ class IndenterEdit {
   frame::LineLooks looks() const { return {.firstByte = ' ', .empty = true}; }
   bool wantsNextLine() const { return afterMark_; }
 
-  frame::Edited edit(const frame::LinePiece& piece, frame::TextWriter& output) {
+  frame::Edited edit(const frame::LinePiece& piece, frame::LineOutput& output) {
     if (piece.first) {
       kind_ = afterMark_ ? Kind::firstLine : Kind::markLine;
       afterMark_ = false;
@@ -83,7 +83,7 @@ class IndenterEdit {
     return frame::standingFrom(piece.bytes.size() - bytes.size());
   }
 
-  void finish(frame::TextWriter& output, bool) {
+  void finish(frame::LineOutput& output, bool) {
     if (afterMark_) output.writeLine(indent());
   }
 

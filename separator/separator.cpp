@@ -26,12 +26,12 @@ constexpr std::array bannerLines = {
 class SeparatorEdit {
  public:
   frame::LineLooks looks() const { return {.firstByte = ' '}; }
-  frame::Edited edit(const frame::LinePiece& piece, frame::TextWriter& output) {
+  frame::Edited edit(const frame::LinePiece& piece, frame::LineOutput& output) {
     if (piece.first && !piece.bytes.empty() && piece.bytes[0] == ' ') output.writeLine({});
     return frame::asItStands;
   }
   bool wantsNextLine() const { return false; }
-  void finish(frame::TextWriter&, bool) {}
+  void finish(frame::LineOutput&, bool) {}
 };
 
 class ParagraphSeparator final : public frame::Tool {

@@ -29,7 +29,7 @@ constexpr std::array bannerLines = {
 class SqueezerEdit {
  public:
   frame::LineLooks looks() const { return {.empty = true}; }
-  frame::Edited edit(const frame::LinePiece& piece, frame::TextWriter&) {
+  frame::Edited edit(const frame::LinePiece& piece, frame::LineOutput&) {
     if (piece.first) {
       const bool empty = piece.last && piece.bytes.empty();
       const bool runGoesOn = piece.afterEdited && lastEmpty_;
@@ -40,7 +40,7 @@ class SqueezerEdit {
     return frame::asItStands;
   }
   bool wantsNextLine() const { return false; }
-  void finish(frame::TextWriter& output, bool afterEdited) {
+  void finish(frame::LineOutput& output, bool afterEdited) {
     if (afterEdited && droppedLast_) output.writeLine({});
   }
 

@@ -54,7 +54,7 @@ class WrapperEdit {
   // A line of at most n bytes has at most n characters.
   frame::LineLooks looks() const { return {.longerThan = maxLength_, .every = insertEmptyLine_}; }
   bool wantsNextLine() const { return false; }
-  void finish(frame::TextWriter&, bool) {}
+  void finish(frame::LineOutput&, bool) {}
 
   void linesRead(std::uint64_t lines) {
     for (std::uint64_t marks = (linesRead_ + lines) / 100 - linesRead_ / 100; marks > 0; --marks)
@@ -62,7 +62,8 @@ class WrapperEdit {
     linesRead_ += lines;
   }
 
-  frame::Edited edit(const frame::LinePiece& piece, frame::TextWriter& output) {
+  // Inlined into the pass, which calls it for most lines.
+  [[gnu::always_inline]] frame::Edited edit(const frame::LinePiece& piece, frame::LineOutput& output) {
     if (piece.first) {
       if (insertEmptyLine_) output.writeLine({});
       inLongWord_ = false;
@@ -78,7 +79,7 @@ class WrapperEdit {
       if (inLongWord_) {
         const auto* space = static_cast<const Byte*>(std::memchr(rest, ' ', static_cast<std::size_t>(end - rest)));
         if (space == nullptr) break;
-        output.writeLine(ByteView(rest, static_cast<std::size_t>(space - rest)));
+        output.writeLineFromInput(ByteView(rest, static_cast<std::size_t>(space - rest)));
         rest = space + 1;
         inLongWord_ = false;
       }
@@ -96,7 +97,7 @@ class WrapperEdit {
         inLongWord_ = true;
         continue;
       }
-      output.writeLine(ByteView(rest, static_cast<std::size_t>(breakSpace - rest)));
+      output.writeLineFromInput(ByteView(rest, static_cast<std::size_t>(breakSpace - rest)));
       rest = breakSpace + 1;
     }
     if (rest == begin) return frame::asItStands;

@@ -7,7 +7,7 @@
 //   LineLooks looks() const
 //       the lines the edit must see; every other line it would copy
 //       unchanged, and the scan copies it so.
-//   Edited edit(const LinePiece& piece, TextWriter& output)
+//   Edited edit(const LinePiece& piece, LineOutput& output)
 //       writes what the piece becomes, line ends included, and gives the
 //       bytes of it that it is done with: all of a last piece, and all but
 //       at most longestHeldPiece of any other, the rest of which comes again
@@ -17,7 +17,7 @@
 //       standingFrom(k) for the piece without its first k bytes.
 //   bool wantsNextLine() const
 //       the next line is handed over whatever it begins with.
-//   void finish(TextWriter& output, bool afterEdited)
+//   void finish(LineOutput& output, bool afterEdited)
 //       the end of the input; afterEdited: the last line went through the
 //       edit.
 //   void linesRead(std::uint64_t count)   (if the tool counts lines)
@@ -64,10 +64,67 @@ struct Edited {
 inline constexpr Edited asItStands{0, true};
 constexpr Edited standingFrom(std::size_t skipped) { return {skipped, true}; }
 
+// What an edit writes to: the writer, behind the lines the pass lets
+// through as they stand, which are copied in one move when the edit writes
+// or the pass is done with them.
+class LineOutput {
+ public:
+  explicit LineOutput(TextWriter& writer) : writer_(writer) {}
+  LineOutput(const LineOutput&) = delete;
+  LineOutput& operator=(const LineOutput&) = delete;
+
+  void write(ByteView text) {
+    release();
+    writer_.write(text);
+  }
+  void writeLine(ByteView text) {
+    release();
+    writer_.writeLine(text);
+  }
+  void writeLineEnd() {
+    release();
+    writer_.writeLineEnd();
+  }
+  void writeRepeated(Byte byte, std::size_t count) {
+    release();
+    writer_.writeRepeated(byte, count);
+  }
+  // Bytes of the reader's buffer (see TextWriter::writeFromInput).
+  void writeFromInput(ByteView text) {
+    release();
+    writer_.writeFromInput(text);
+  }
+  void writeLineFromInput(ByteView text) {
+    release();
+    writer_.writeLineFromInput(text);
+  }
+
+  // The pass: the input's bytes from on to go out as they stand, after
+  // those let through before.
+  void letThrough(const Byte* from, const Byte* to) {
+    if (from != heldEnd_) {
+      release();
+      heldFrom_ = from;
+    }
+    heldEnd_ = to;
+  }
+  // Copies what was let through; before the reader's buffer changes.
+  void release() {
+    if (heldEnd_ == heldFrom_) return;
+    writer_.writeFromInput(ByteView(heldFrom_, static_cast<std::size_t>(heldEnd_ - heldFrom_)));
+    heldFrom_ = heldEnd_;
+  }
+
+ private:
+  TextWriter& writer_;
+  const Byte* heldFrom_ = nullptr;
+  const Byte* heldEnd_ = nullptr;
+};
+
 // The piece as it stands, and the line end after the last.
-inline void writePiece(TextWriter& output, const LinePiece& piece) {
-  output.writeFromInput(piece.bytes);
-  if (piece.last) output.writeLineEnd();
+inline void writePiece(LineOutput& output, const LinePiece& piece) {
+  if (piece.last) output.writeLineFromInput(piece.bytes);
+  else output.writeFromInput(piece.bytes);
 }
 
 }  // namespace frame

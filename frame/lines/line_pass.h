@@ -50,9 +50,6 @@ class LinePass {
   static std::size_t nextBit(const std::uint64_t* mask, std::size_t words, std::size_t from);
   // The last bit set at or after bit from, or none.
   static std::size_t lastBit(const std::uint64_t* mask, std::size_t words, std::size_t from);
-  void writeSpan(const Byte* from, const Byte* to) {
-    if (to > from) output_.writeFromInput(ByteView(from, static_cast<std::size_t>(to - from)));
-  }
 
   TextReader& input_;
   TextWriter& output_;
@@ -79,7 +76,8 @@ void LinePass::run(Edit& edit) {
     stepLine(edit);
     checkIo();
   }
-  edit.finish(output_, lastEdited_);
+  LineOutput output(output_);
+  edit.finish(output, lastEdited_);
   checkIo();
 }
 
@@ -87,12 +85,13 @@ template <class Edit>
 void LinePass::stepLine(Edit& edit) {
   input_.actOnBreak();
   countLines(edit, 1);
+  LineOutput output(output_);
   for (bool first = true;; first = false) {
     bool last;
     const ByteView bytes = input_.piece(last);
     const LinePiece piece{bytes, first, last, lastEdited_};
-    const Edited done = edit.edit(piece, output_);
-    if (done.asItStands) writePiece(output_, {bytes.subspan(done.bytes), first, last, lastEdited_});
+    const Edited done = edit.edit(piece, output);
+    if (done.asItStands) writePiece(output, {bytes.subspan(done.bytes), first, last, lastEdited_});
     if (last) break;
     input_.consume(done.asItStands ? bytes.size() : done.bytes);
   }
@@ -158,6 +157,7 @@ std::size_t LinePass::walkLines(Edit& edit, const Byte* base, std::size_t length
     return end + (dos && base[end + 1] == lineFeed ? 2 : 1);
   };
 
+  LineOutput output(output_);
   std::size_t p = 0;     // the start of the line at hand
   std::size_t span = 0;  // the bytes from here to p go out unchanged
   // The lines from p to the one that ends at end pass unchanged; the last
@@ -165,8 +165,8 @@ std::size_t LinePass::walkLines(Edit& edit, const Byte* base, std::size_t length
   const auto passUnchanged = [&](std::size_t end) {
     lastEdited = false;
     if (odd(end)) {
-      writeSpan(base + span, base + (dos ? end : end - 1));
-      output_.writeLineEnd();
+      output.letThrough(base + span, base + (dos || end == 0 ? end : end - 1));
+      output.writeLineEnd();
       span = end + 1;
     }
     p = after(end);
@@ -219,23 +219,24 @@ std::size_t LinePass::walkLines(Edit& edit, const Byte* base, std::size_t length
     if (end == none) break;
     const bool oddEnd = odd(end);
     const std::size_t textEnd = !dos && oddEnd && end > p ? end - 1 : end;
-    writeSpan(base + span, base + p);
-    const Edited done = edit.edit(LinePiece{ByteView(base + p, textEnd - p), true, true, lastEdited}, output_);
+    output.letThrough(base + span, base + p);
+    const Edited done = edit.edit(LinePiece{ByteView(base + p, textEnd - p), true, true, lastEdited}, output);
     lastEdited = true;
     wanted = edit.wantsNextLine();
     const std::size_t next = after(end);
     if (!done.asItStands) {
       span = next;  // the edit wrote the line
     } else if (oddEnd) {
-      writeSpan(base + p + done.bytes, base + textEnd);
-      output_.writeLineEnd();
+      output.letThrough(base + p + done.bytes, base + textEnd);
+      output.writeLineEnd();
       span = next;
     } else {
       span = p + done.bytes;  // the line goes on with the lines after it
     }
     p = next;
   }
-  writeSpan(base + span, base + p);
+  output.letThrough(base + span, base + p);
+  output.release();
   lastEdited_ = lastEdited;
   return p;
 }

@@ -70,6 +70,18 @@ class TextWriter {
     }
     write(text);
   }
+  // The same, and the line end.
+  void writeLineFromInput(ByteView text) {
+    if (text.size() <= 4 * copySpare && fits(text.size() + 2)) [[likely]] {
+      Byte* const to = buffer_ + count_;
+      for (std::size_t at = 0; at < text.size(); at += copySpare) std::memcpy(to + at, text.data() + at, copySpare);
+      to[text.size()] = lineEnd_[0];
+      to[text.size() + 1] = lineEnd_[1];
+      count_ += text.size() + lineEndLength_;
+      return;
+    }
+    writeLine(text);
+  }
   void writeChar(Byte byte) { write(ByteView(&byte, 1)); }
   void writeLine(ByteView text) {
     if (fits(text.size() + 2)) [[likely]] {

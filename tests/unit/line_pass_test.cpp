@@ -24,10 +24,10 @@ class BracketEdit {
   explicit BracketEdit(LineLooks looks) : looks_(looks) {}
   LineLooks looks() const { return looks_; }
   bool wantsNextLine() const { return bracketed_; }
-  void finish(frame::TextWriter& output, bool) {
+  void finish(frame::LineOutput& output, bool) {
     if (bracketed_) output.writeLine(bytesOf("+end"));
   }
-  frame::Edited edit(const frame::LinePiece& piece, frame::TextWriter& output) {
+  frame::Edited edit(const frame::LinePiece& piece, frame::LineOutput& output) {
     if (piece.first) {
       afterBracketed_ = bracketed_;
       bracketed_ = looked(piece);
