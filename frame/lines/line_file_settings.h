@@ -9,7 +9,7 @@
 namespace frame {
 
 struct LineFileSettings {
-  std::size_t readChunk = 128 * 1024;
+  std::size_t readChunk = 128 * 1024;    // read at a time; the buffer holds one and a held piece
   std::size_t writeBuffer = 128 * 1024;  // a multiple of 128
   bool scanBlocks = true;
 };
