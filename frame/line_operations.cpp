@@ -19,7 +19,6 @@ ByteView substring(ByteView text, std::ptrdiff_t index, std::ptrdiff_t count) {
 
 void erase(TextLine& text, std::ptrdiff_t index, std::ptrdiff_t count) {
   if (count <= 0) return;
-  text.own();
   const auto length = static_cast<std::ptrdiff_t>(text.length());
   const ByteView head = substring(text, 1, index - 1);
   const ByteView tail = count > length - index ? ByteView{} : substring(text, index + count, length);

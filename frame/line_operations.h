@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "frame/text_line.h"
+#include "frame/lines/text_line.h"
 
 namespace frame {
 

@@ -33,10 +33,11 @@ ToolFrame::ToolFrame(ProgramOptions options, platform::KeySource& keys, LineFile
       settings_(settings),
       console_(keys, options.quiet),
       keyboard_(keys, console_),
+      breakCheck_(console_),
       input_(settings, options.unixText ? LineEnds::unix : LineEnds::dos),
       output_(settings, options.unixText ? LineEnds::unix : LineEnds::dos) {
-  input_.actOnBreakThrough(console_);
-  output_.actOnBreakThrough(console_);
+  input_.actOnBreakThrough(breakCheck_);
+  output_.actOnBreakThrough(breakCheck_);
 }
 
 void ToolFrame::refuse(const Cp866Text& message) {
@@ -124,18 +125,8 @@ void ToolFrame::mainSequence(Tool& tool) {
   createOutput();
   if (textOnStandardInput) warnOfUnixLineEnds();
 
-  const bool fastPath = settings_.copyUnchangedRuns && tool.copiesUnchangedLines();
-  for (;;) {
-    // The fast path takes what it can; the line it stops at takes the step.
-    if (fastPath) tool.copyUnchangedLines(*this, input_, output_);
-    const bool ended = input_.atEnd();
-    checkIo();
-    if (ended) break;
-    input_.readLine(line_);
-    checkIo();
-    tool.lineStep(*this, line_, input_, output_);
-    line_.clear();  // the step is done with the line: nothing of it need be kept
-  }
+  LinePass pass(input_, output_, settings_.scanBlocks);
+  tool.editLines(pass);
 
   input_.close();
   checkIo();

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The main sequence every tool runs: banner, argument checks, opening of
 // the input, creation of the output, the line loop, closing of both files.
-// A tool supplies its banner, an optional parameter step and its line step,
-// and may supply a fast path for the lines its line step copies unchanged.
+// A tool supplies its banner, an optional parameter step and the edit that
+// states its rule on a line (frame/lines/line_edit.h).
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,11 @@
 #include "frame/cp866_text.h"
 #include "frame/io_status.h"
 #include "frame/keyboard.h"
-#include "frame/line_file_settings.h"
+#include "frame/lines/line_file_settings.h"
+#include "frame/lines/line_pass.h"
+#include "frame/lines/text_reader.h"
+#include "frame/lines/text_writer.h"
 #include "frame/options.h"
-#include "frame/text_line.h"
-#include "frame/text_reader.h"
-#include "frame/text_writer.h"
 
 namespace frame {
 
@@ -43,16 +43,18 @@ class Tool {
   virtual Banner banner() const = 0;
   virtual ParameterStep parameterStepPoint() const { return ParameterStep::none; }
   virtual void parameterStep(ToolFrame&) {}
-  // Called for every line the loop reads; writes its lines to the output
-  // and may read further input lines itself.
-  virtual void lineStep(ToolFrame& frame, TextLine& line, TextReader& input, TextWriter& output) = 0;
+  // Runs the tool's edit over the lines of the input: pass.run(edit).
+  virtual void editLines(LinePass& pass) = 0;
+};
 
-  // The fast path, asked once the parameters are known: whether it serves.
-  virtual bool copiesUnchangedLines() const { return false; }
-  // Copies the lines at hand that lineStep would write unchanged, up to one
-  // that takes the line step. It restates the line step's rule and is
-  // checked against it.
-  virtual void copyUnchangedLines(ToolFrame&, TextReader&, TextWriter&) {}
+// The console's break test, for the line files.
+class ConsoleBreakCheck final : public BreakCheck {
+ public:
+  explicit ConsoleBreakCheck(Console& console) : console_(console) {}
+  void breakTest() override { console_.breakTest(); }
+
+ private:
+  Console& console_;
 };
 
 // Exit statuses of the ends that are no failure of a file operation.
@@ -92,9 +94,9 @@ class ToolFrame {
   LineFileSettings settings_;
   Console console_;
   Keyboard keyboard_;
+  ConsoleBreakCheck breakCheck_;
   TextReader input_;
   TextWriter output_;
-  TextLine line_;
   bool stopMessageToStandardError_ = false;
 };
 

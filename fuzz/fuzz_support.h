@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the fuzz targets share: a scratch folder on the RAM disk, an input
 // handed over as a file or through a pipe, runs of this target's tool in
-// the real frame with and without its fast path, and the model of how a
-// text splits into lines.
+// the real frame with the block scan and with the line step alone, and the
+// model of how a text splits into lines.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/line_file_settings.h"
+#include "frame/lines/line_file_settings.h"
 
 namespace fuzz {
 
@@ -31,9 +31,10 @@ std::vector<std::string> modelLines(const std::uint8_t* data, std::size_t size, 
 std::string joinLines(const std::vector<std::string>& lines, bool unixText);
 
 // Runs the program's tool on the text with the settings after the file
-// names, once with its fast path and once without; each output must be the
-// model's, and each run must end with status 0. (tool_run.cpp, linked into
-// the targets that bring a tool along.)
+// names, once with the block scan and once with every line through the
+// line step; each output must be the model's, and each run must end with
+// status 0. (tool_run.cpp, linked into the targets that bring a tool
+// along.)
 void expectToolGives(const RunOptions& options, const std::uint8_t* text, std::size_t size,
                      const std::vector<std::string>& settings, const std::vector<std::string>& model);
 

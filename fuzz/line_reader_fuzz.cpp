@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frame/io_status.h"
-#include "frame/text_reader.h"
+#include "frame/lines/text_reader.h"
 #include "fuzz_support.h"
 
 namespace {

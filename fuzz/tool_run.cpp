@@ -35,7 +35,7 @@ int runTool(const std::vector<std::string>& words, frame::LineFileSettings setti
 void expectToolGives(const RunOptions& options, const std::uint8_t* text, std::size_t size,
                      const std::vector<std::string>& settings, const std::vector<std::string>& model) {
   const std::string expected = joinLines(model, options.unixText);
-  for (const bool fastPath : {true, false}) {
+  for (const bool scanBlocks : {true, false}) {
     std::vector<std::string> words;
     if (options.unixText) words.push_back("--unix");
     const std::string input = provideInput(text, size, options.asPipe);
@@ -43,7 +43,7 @@ void expectToolGives(const RunOptions& options, const std::uint8_t* text, std::s
     words.push_back(outputName());
     words.insert(words.end(), settings.begin(), settings.end());
     frame::LineFileSettings runSettings = options.settings;
-    runSettings.copyUnchangedRuns = fastPath;
+    runSettings.scanBlocks = scanBlocks;
     const int status = runTool(words, runSettings);
     releaseInput();
     if (status != 0) __builtin_trap();

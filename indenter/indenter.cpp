@@ -30,14 +30,78 @@ constexpr std::array bannerLines = {
 
 constexpr frame::Cp866Text widthPrompt = cp866("Введите количество пробелов в красной строке: ");
 
-// The line without its leading spaces.
-ByteView stripLeadingSpaces(ByteView line) {
-  const auto text = std::find_if(line.begin(), line.end(), [](frame::Byte b) { return b != ' '; });
-  return line.subspan(static_cast<std::size_t>(text - line.begin()));
+// The bytes without their leading spaces.
+ByteView stripLeadingSpaces(ByteView bytes) {
+  std::size_t spaces = 0;
+  while (spaces < bytes.size() && bytes[spaces] == ' ') ++spaces;
+  return bytes.subspan(spaces);
 }
 
-// A mark line is empty or holds only spaces.
-bool isMarkLine(ByteView line) { return stripLeadingSpaces(line).empty(); }
+// The rule: a mark line (empty, or only spaces) is written as an empty
+// line, and the line after it loses its leading spaces and gets exactly
+// indentWidth spaces instead; at the end of the input that line is empty.
+// A line comes in pieces when it is long: its leading spaces are counted,
+// not held, until it shows whether it is a mark line.
+class IndenterEdit {
+ public:
+  explicit IndenterEdit(std::uint8_t indentWidth) : indentWidth_(indentWidth) {}
+
+  frame::LineLooks looks() const { return {.firstByte = ' ', .empty = true}; }
+  bool wantsNextLine() const { return afterMark_; }
+
+  frame::Edited edit(const frame::LinePiece& piece, frame::LineOutput& output) {
+    if (piece.first) {
+      kind_ = afterMark_ ? Kind::firstLine : Kind::markLine;
+      afterMark_ = false;
+      spacesBefore_ = 0;
+      if (kind_ == Kind::firstLine) output.write(indent());
+    }
+    ByteView bytes = piece.bytes;
+    switch (kind_) {
+      case Kind::firstLine:
+        bytes = stripLeadingSpaces(bytes);
+        if (!bytes.empty()) kind_ = Kind::ordinary;
+        break;
+      case Kind::markLine:
+        if (stripLeadingSpaces(bytes).empty()) {
+          spacesBefore_ += bytes.size();
+          bytes = {};
+          break;
+        }
+        // Not a mark line after all: the spaces of the pieces before go out.
+        output.writeRepeated(' ', spacesBefore_);
+        kind_ = Kind::ordinary;
+        break;
+      case Kind::ordinary: break;
+    }
+    if (piece.last && kind_ == Kind::markLine) {
+      afterMark_ = true;
+      // An empty line is written as an empty line; one of spaces is emptied.
+      if (piece.first && piece.bytes.empty()) return frame::asItStands;
+      output.writeLine({});
+      return piece.bytes.size();
+    }
+    return frame::standingFrom(piece.bytes.size() - bytes.size());
+  }
+
+  void finish(frame::LineOutput& output, bool) {
+    if (afterMark_) output.writeLine(indent());
+  }
+
+ private:
+  enum class Kind { markLine, firstLine, ordinary };
+  ByteView indent() const { return ByteView(spaces.data(), indentWidth_); }
+
+  static constexpr std::array<frame::Byte, 255> spaces = [] {
+    std::array<frame::Byte, 255> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  std::uint8_t indentWidth_;
+  bool afterMark_ = false;  // the next line is a paragraph's first line
+  Kind kind_ = Kind::ordinary;
+  std::size_t spacesBefore_ = 0;  // of a line that may be a mark line
+};
 
 class RedLineIndenter final : public frame::Tool {
  public:
@@ -66,39 +130,12 @@ class RedLineIndenter final : public frame::Tool {
     }
   }
 
-  void lineStep(frame::ToolFrame&, frame::TextLine& line, frame::TextReader& input,
-                frame::TextWriter& output) override {
-    if (!isMarkLine(line)) {
-      output.writeLine(line);
-      frame::checkIo();
-      return;
-    }
-    // A mark line: the line after it is a paragraph's first line, read with
-    // no end test before it (at the end of the data it is empty).
-    input.readLine(line);
-    frame::checkIo();
-    output.writeLine({});
-    frame::checkIo();
-    output.write(ByteView(spaces_.data(), indentWidth_));
-    output.writeLine(stripLeadingSpaces(line));
-    frame::checkIo();
-  }
-
-  // Lines that are no mark lines are copied as they stand; a mark line and
-  // the line after it take the line step.
-  bool copiesUnchangedLines() const override { return true; }
-  void copyUnchangedLines(frame::ToolFrame&, frame::TextReader& input, frame::TextWriter& output) override {
-    // A line that begins with a space is ordinary unless it is all spaces.
-    input.copyRun(output, {.byte = ' ', .empty = true}, [](ByteView line) { return !isMarkLine(line); });
-    frame::checkIo();
+  void editLines(frame::LinePass& pass) override {
+    IndenterEdit edit(indentWidth_);
+    pass.run(edit);
   }
 
  private:
-  static constexpr std::array<frame::Byte, 255> spaces_ = [] {
-    std::array<frame::Byte, 255> blanks{};
-    blanks.fill(' ');
-    return blanks;
-  }();
   std::uint8_t indentWidth_ = 0;
 };
 

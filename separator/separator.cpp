@@ -2,7 +2,7 @@
 // zeltu1, the paragraph separator: writes an empty line ahead of every line
 // that begins with a space (a red line), and copies every line unchanged.
 #include <array>
-#include <cstdint>
+#include <cstddef>
 
 #include "frame/tool_frame.h"
 
@@ -23,27 +23,25 @@ constexpr std::array bannerLines = {
     cp866("└───────────────────────────────────────────────┘"),
 };
 
-bool beginsWithSpace(frame::ByteView line) { return !line.empty() && line[0] == ' '; }
+// The rule: an empty line ahead of a line that begins with a space.
+class SeparatorEdit {
+ public:
+  frame::LineLooks looks() const { return {.firstByte = ' '}; }
+  frame::Edited edit(const frame::LinePiece& piece, frame::LineOutput& output) {
+    if (piece.first && !piece.bytes.empty() && piece.bytes[0] == ' ') output.writeLine({});
+    return frame::asItStands;
+  }
+  bool wantsNextLine() const { return false; }
+  void finish(frame::LineOutput&, bool) {}
+};
 
 class ParagraphSeparator final : public frame::Tool {
  public:
   const char* name() const override { return "zeltu1"; }
   Banner banner() const override { return {bannerLines}; }
-
-  void lineStep(frame::ToolFrame&, frame::TextLine& line, frame::TextReader&, frame::TextWriter& output) override {
-    if (beginsWithSpace(line)) {
-      output.writeLine({});
-      frame::checkIo();
-    }
-    output.writeLine(line);
-    frame::checkIo();
-  }
-
-  // Lines that do not begin with a space are copied as they stand.
-  bool copiesUnchangedLines() const override { return true; }
-  void copyUnchangedLines(frame::ToolFrame&, frame::TextReader& input, frame::TextWriter& output) override {
-    input.copyRun(output, {.byte = ' '});
-    frame::checkIo();
+  void editLines(frame::LinePass& pass) override {
+    SeparatorEdit edit;
+    pass.run(edit);
   }
 };
 

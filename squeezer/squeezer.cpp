@@ -3,7 +3,7 @@
 // line. A run that ends the input keeps one line fewer too, but a single
 // empty line there stays. Lines of spaces are not empty.
 #include <array>
-#include <cstdint>
+#include <cstddef>
 
 #include "frame/tool_frame.h"
 
@@ -24,44 +24,39 @@ constexpr std::array bannerLines = {
     cp866("└────────────────────────────────────────────────────┘"),
 };
 
+// The rule: the first empty line of every run is dropped. So a run of k
+// empty lines keeps k - 1; a single empty line that ends the input is
+// written all the same, at the end.
+class SqueezerEdit {
+ public:
+  frame::LineLooks looks() const { return {.empty = true}; }
+  frame::Edited edit(const frame::LinePiece& piece, frame::LineOutput&) {
+    if (piece.first) {
+      const bool empty = piece.last && piece.bytes.empty();
+      const bool runGoesOn = piece.afterEdited && lastEmpty_;
+      lastEmpty_ = empty;
+      droppedLast_ = empty && !runGoesOn;
+      if (droppedLast_) return 0;
+    }
+    return frame::asItStands;
+  }
+  bool wantsNextLine() const { return false; }
+  void finish(frame::LineOutput& output, bool afterEdited) {
+    if (afterEdited && droppedLast_) output.writeLine({});
+  }
+
+ private:
+  bool lastEmpty_ = false;    // the last line handed over was empty
+  bool droppedLast_ = false;  // and it was dropped: it began a run
+};
+
 class BlankLineSqueezer final : public frame::Tool {
  public:
   const char* name() const override { return "zeltu2"; }
   Banner banner() const override { return {bannerLines}; }
-
-  void lineStep(frame::ToolFrame&, frame::TextLine& line, frame::TextReader& input,
-                frame::TextWriter& output) override {
-    if (!line.empty()) {
-      output.writeLine(line);
-      frame::checkIo();
-      return;
-    }
-    // The line is the first of a run: read on to its end. The last empty
-    // line of a run that ends the input is not counted; it is the line
-    // written after the run.
-    std::uint64_t runLength = 0;
-    for (;;) {
-      input.readLine(line);
-      frame::checkIo();
-      const bool ended = input.atEnd();
-      frame::checkIo();
-      if (ended || !line.empty()) break;
-      ++runLength;
-    }
-    ++runLength;
-    for (std::uint64_t i = 1; i < runLength; ++i) {
-      output.writeLine({});
-      frame::checkIo();
-    }
-    output.writeLine(line);
-    frame::checkIo();
-  }
-
-  // Lines that are not empty are copied as they stand.
-  bool copiesUnchangedLines() const override { return true; }
-  void copyUnchangedLines(frame::ToolFrame&, frame::TextReader& input, frame::TextWriter& output) override {
-    input.copyRun(output, {.empty = true});
-    frame::checkIo();
+  void editLines(frame::LinePass& pass) override {
+    SqueezerEdit edit;
+    pass.run(edit);
   }
 };
 

@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/byte_scan.h"
+#include "frame/lines/byte_scan.h"
+#include "frame/lines/line_edit.h"
+#include "frame/lines/utf8.h"
 #include "frame/numbers.h"
 #include "frame/tool_frame.h"
-#include "frame/utf8.h"
 
 namespace {
 
@@ -38,6 +39,93 @@ bool optionTurnsOn(ByteView option) {
   return option.size() >= 2 && (option[0] == '-' || option[0] == '/') && frame::upperCase(option[1]) == 'Y';
 }
 
+// The rule: a line of at most n characters is written unchanged; a longer
+// one is written as pieces cut at spaces. The break space is the last space
+// among the first n characters of what remains; it is written nowhere.
+// Where there is none, the piece runs to the first space after them (the
+// over-long word, written as it is read); where no space is left at all,
+// the rest is the paragraph's last line. With the option, an empty line
+// goes ahead of every paragraph. A mark "." on the console tells every
+// 100th line read, ahead of its output.
+class WrapperEdit {
+ public:
+  WrapperEdit(std::uint8_t maxLength, bool insertEmptyLine, bool utf8, frame::Console& console)
+      : maxLength_(maxLength), insertEmptyLine_(insertEmptyLine), utf8_(utf8), console_(console) {}
+
+  // A line of at most n bytes has at most n characters.
+  frame::LineLooks looks() const { return {.longerThan = maxLength_, .every = insertEmptyLine_}; }
+  bool wantsNextLine() const { return false; }
+  void finish(frame::LineOutput&, bool) {}
+
+  void linesRead(std::uint64_t lines) {
+    for (std::uint64_t marks = (linesRead_ + lines) / 100 - linesRead_ / 100; marks > 0; --marks)
+      console_.writeInfo(progressMark);
+    linesRead_ += lines;
+  }
+
+  // Inlined into the pass, which calls it for most lines.
+  [[gnu::always_inline]] frame::Edited edit(const frame::LinePiece& piece, frame::LineOutput& output) {
+    if (piece.first) {
+      if (insertEmptyLine_) output.writeLine({});
+      inLongWord_ = false;
+    }
+    const Byte* const begin = piece.bytes.data();
+    const Byte* const end = begin + piece.bytes.size();
+    const Byte* rest = begin;
+    // A plain text is looked at once, and then counted the fast way.
+    const frame::utf8::Walk walk = utf8_ && piece.bytes.size() > maxLength_ && walks_.isPlain(begin, end)
+                                       ? walks_.afterPlainCharacters
+                                       : walks_.afterCharacters;
+    for (;;) {
+      if (inLongWord_) {
+        const auto* space = static_cast<const Byte*>(std::memchr(rest, ' ', static_cast<std::size_t>(end - rest)));
+        if (space == nullptr) break;
+        output.writeLineFromInput(ByteView(rest, static_cast<std::size_t>(space - rest)));
+        rest = space + 1;
+        inLongWord_ = false;
+      }
+      // Of a line that goes on, what remains is looked at only while it
+      // holds n characters and the one after them for sure; less of it
+      // comes again with the next piece.
+      if (!piece.last && static_cast<std::size_t>(end - rest) < heldBytes()) return static_cast<std::size_t>(rest - begin);
+      const Byte* const limit = afterMaxLength(rest, end, walk);
+      if (limit == end) break;
+      const Byte* const breakSpace = frame::findLastByte(rest, limit, ' ');
+      if (breakSpace == nullptr) {
+        // No break point: the piece runs on to the next space.
+        output.write(ByteView(rest, static_cast<std::size_t>(limit - rest)));
+        rest = limit;
+        inLongWord_ = true;
+        continue;
+      }
+      output.writeLineFromInput(ByteView(rest, static_cast<std::size_t>(breakSpace - rest)));
+      rest = breakSpace + 1;
+    }
+    if (rest == begin) return frame::asItStands;
+    frame::writePiece(output, {ByteView(rest, static_cast<std::size_t>(end - rest)), false, piece.last, false});
+    return piece.bytes.size();
+  }
+
+ private:
+  // n characters and one more, as bytes.
+  std::size_t heldBytes() const { return utf8_ ? 4u * (maxLength_ + 1u) : maxLength_ + 1u; }
+
+  // The end of the first n characters from from on, by the given walk for
+  // UTF-8. A text of at most n bytes has at most n characters.
+  const Byte* afterMaxLength(const Byte* from, const Byte* end, frame::utf8::Walk walk) const {
+    if (static_cast<std::size_t>(end - from) <= maxLength_) return end;
+    return utf8_ ? walk(from, end, maxLength_) : from + maxLength_;
+  }
+
+  std::uint8_t maxLength_;
+  bool insertEmptyLine_;
+  bool utf8_;
+  frame::Console& console_;
+  std::uint64_t linesRead_ = 0;
+  bool inLongWord_ = false;  // the piece of an over-long word goes on
+  frame::utf8::Walks walks_ = frame::utf8::bestWalks();
+};
+
 class ParagraphWrapper final : public frame::Tool {
  public:
   const char* name() const override { return "zeltu5"; }
@@ -49,31 +137,13 @@ class ParagraphWrapper final : public frame::Tool {
   void parameterStep(frame::ToolFrame& frame) override {
     maxLength_ = obtainMaxLength(frame);
     insertEmptyLine_ = obtainEmptyLineOption(frame);
-    linesRead_ = 0;
     utf8_ = frame.unixText();
+    console_ = &frame.console();
   }
 
-  void lineStep(frame::ToolFrame& frame, frame::TextLine& line, frame::TextReader&,
-                frame::TextWriter& output) override {
-    countLines(frame, 1);
-    if (insertEmptyLine_) {
-      output.writeLine({});
-      frame::checkIo();
-    }
-    wrapParagraph(line, output);
-  }
-
-  // Without the empty line, lines of at most n characters are copied as
-  // they stand.
-  bool copiesUnchangedLines() const override { return !insertEmptyLine_; }
-  void copyUnchangedLines(frame::ToolFrame& frame, frame::TextReader& input, frame::TextWriter& output) override {
-    // A character of UTF-8 is at most four bytes long.
-    const std::size_t longestFitting = utf8_ ? 4u * maxLength_ : maxLength_;
-    const frame::TextReader::Run run = input.takeRun(longestFitting, [this](ByteView line) { return fits(line); });
-    frame::checkIo();
-    countLines(frame, run.lines);
-    output.writeRun(run.bytes);
-    frame::checkIo();
+  void editLines(frame::LinePass& pass) override {
+    WrapperEdit edit(maxLength_, insertEmptyLine_, utf8_, *console_);
+    pass.run(edit);
   }
 
  private:
@@ -102,60 +172,10 @@ class ParagraphWrapper final : public frame::Tool {
     }
   }
 
-  // Counts lines read; a mark after every 100th, ahead of its output.
-  void countLines(frame::ToolFrame& frame, std::uint64_t lines) {
-    for (std::uint64_t marks = (linesRead_ + lines) / 100 - linesRead_ / 100; marks > 0; --marks) {
-      frame.console().writeInfo(progressMark);
-      frame::checkIo();
-    }
-    linesRead_ += lines;
-  }
-
-  // The end of the first n characters from from on, by the given walk for
-  // UTF-8. A text of at most n bytes has at most n characters.
-  const Byte* afterMaxLength(const Byte* from, const Byte* end, frame::utf8::Walk walk) const {
-    if (static_cast<std::size_t>(end - from) <= maxLength_) return end;
-    return utf8_ ? walk(from, end, maxLength_) : from + maxLength_;
-  }
-
-  // A line of at most n characters is written unchanged.
-  bool fits(ByteView line) const {
-    const Byte* const end = line.data() + line.size();
-    return line.size() <= maxLength_ || (utf8_ && afterMaxLength(line.data(), end, walks_.afterCharacters) == end);
-  }
-
-  // Writes the line as pieces cut at spaces; a line of at most n
-  // characters is one piece, unchanged. The break space is the last space
-  // among the first n characters of what remains; it is written nowhere.
-  // Where there is none, the piece runs to the first space after them;
-  // where no space is left at all, the rest is the paragraph's last line.
-  void wrapParagraph(const frame::TextLine& line, frame::TextWriter& output) const {
-    const Byte* rest = line.data();
-    const Byte* const end = rest + line.length();
-    // A plain paragraph is looked at once, and then counted the fast way.
-    const frame::utf8::Walk walk = utf8_ && line.length() > maxLength_ && walks_.isPlain(rest, end)
-                                       ? walks_.afterPlainCharacters
-                                       : walks_.afterCharacters;
-    for (;;) {
-      const Byte* const limit = afterMaxLength(rest, end, walk);
-      if (limit == end) break;
-      const Byte* breakSpace = frame::findLastByte(rest, limit, ' ');
-      if (breakSpace == nullptr)
-        breakSpace = static_cast<const Byte*>(std::memchr(limit, ' ', static_cast<std::size_t>(end - limit)));
-      if (breakSpace == nullptr) break;
-      output.writeLine(ByteView(rest, static_cast<std::size_t>(breakSpace - rest)));
-      frame::checkIo();
-      rest = breakSpace + 1;
-    }
-    output.writeLine(ByteView(rest, static_cast<std::size_t>(end - rest)));
-    frame::checkIo();
-  }
-
   std::uint8_t maxLength_ = 0;
   bool insertEmptyLine_ = false;
-  std::uint64_t linesRead_ = 0;
   bool utf8_ = false;
-  frame::utf8::Walks walks_ = frame::utf8::bestWalks();
+  frame::Console* console_ = nullptr;
 };
 
 }  // namespace

@@ -114,7 +114,7 @@ def test_a_1_gib_input_runs_in_a_few_mb(ram_scratch):
     assert status == 0
     assert os.path.getsize(ram_scratch / "out.txt") == os.path.getsize(ram_scratch / "big.txt")
     assert digest(ram_scratch / "out.txt") == digest(ram_scratch / "big.txt")
-    assert peak < 8 * 1024, f"peak memory {peak} KB"
+    assert peak < 4 * 1024, f"peak memory {peak} KB"
 
 
 @not_under_sanitizers
@@ -129,12 +129,24 @@ def test_a_single_line_of_200_mb(ram_scratch):
     status, peak = peak_run([tool_path("zeltu1"), "line.txt", "out.txt"], ram_scratch)
     assert status == 0
     assert os.path.getsize(ram_scratch / "out.txt") == size + 2, "the line comes through whole"
-    assert peak < 3 * size / 1024, f"peak memory {peak} KB for a line of {size} bytes"
+    assert peak < 4 * 1024, f"peak memory {peak} KB for a line of {size} bytes"
     status, peak = peak_run([tool_path("zeltu5"), "line.txt", "wrapped.txt", "60", "n"], ram_scratch)
     assert status == 0
+    assert peak < 4 * 1024, f"peak memory {peak} KB for a line of {size} bytes"
     with open(ram_scratch / "wrapped.txt", "rb") as f:
         longest = max(len(piece) for piece in f.read(10_000_000).split(b"\r\n"))
     assert longest < 60
+
+
+@not_under_sanitizers
+def test_endless_zeros_run_until_the_output_is_full(scratch):
+    """/dev/zero is one line without an end: it goes through in pieces, in a
+    few MB, until the file system is full."""
+    result = in_private_tmpfs("size=2m", f"ulimit -v 32768; {tool_path('zeltu1')} /dev/zero small/out.txt;"
+                              " status=$?; cmp -s -n $(stat -c %s small/out.txt) small/out.txt /dev/zero || exit 99;"
+                              " exit $status", scratch)
+    assert result.returncode == 101, result.stderr[-300:]
+    assert result.stdout.startswith(b"Runtime error 101 at ")
 
 
 @pytest.mark.parametrize("signal_number", [signal.SIGTERM, signal.SIGHUP])

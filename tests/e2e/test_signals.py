@@ -24,19 +24,66 @@ def complete_output(tool, scratch, text, args=None):
     return (scratch / "whole-out.txt").read_bytes()
 
 
+LONG_LINE_CASES = [
+    ("zeltu1", [], "cp866"), ("zeltu2", [], "cp866"), ("zeltu4", ["300"], "cp866"), ("zeltu5", ["60", "n"], "cp866"),
+    ("zeltu5", ["0", "/y"], "cp866"), ("zeltu5", ["60", "n"], "utf-8"),
+]
+
+
 @not_under_sanitizers
-@pytest.mark.parametrize("tool, args", [
-    ("zeltu1", []), ("zeltu2", []), ("zeltu4", ["300"]), ("zeltu5", ["60", "n"]), ("zeltu5", ["0", "/y"]),
-])
-def test_out_of_memory_is_the_stop_with_code_8(tool, args, scratch):
-    """A line of 20 MB cannot be held in 10 MB of address space."""
-    text = b" " + ("абзац " * 3_500_000).encode("cp866") + b"\r\n"
+@pytest.mark.parametrize("tool, args, encoding", LONG_LINE_CASES)
+def test_a_line_of_96_mb_runs_in_32_mb_of_address_space(tool, args, encoding, scratch):
+    """No line is held whole: a line three times the address space goes
+    through to its correct end, the same as without the limit."""
+    unix = ["--unix"] if encoding == "utf-8" else []
+    word = "абзац ".encode(encoding)
+    text = b" " + word * (96_000_000 // len(word)) + b"\r\n" + "конец".encode(encoding) + b"\r\n"
     (scratch / "in.txt").write_bytes(text)
-    result = shell(f"ulimit -v 10000; exec {tool_path(tool)} in.txt out.txt {' '.join(args)}", scratch)
-    assert result.returncode == 8, result.stderr[-300:]
+    command = " ".join([tool_path(tool), *unix, "in.txt", "{out}", *args])
+    assert shell(command.format(out="expected.txt"), scratch).returncode == 0
+    result = shell("ulimit -v 32768; exec " + command.format(out="out.txt"), scratch)
+    assert result.returncode == 0, result.stdout[-300:]
+    assert (scratch / "out.txt").read_bytes() == (scratch / "expected.txt").read_bytes()
+    assert (scratch / "in.txt").read_bytes() == text
+
+
+@not_under_sanitizers
+@pytest.mark.parametrize("line, written", [
+    (b" " * 96_000_000, b"\r\n  text\r\n"),
+    (b" " * 96_000_000 + b"x", b" " * 96_000_000 + b"x\r\n   text\r\n"),
+], ids=["a mark line", "spaces and then text"])
+def test_a_line_of_96_mb_of_spaces_is_decided_as_it_is_read(line, written, scratch):
+    """zeltu4 counts leading spaces, never holds them: a mark line of 96 MB
+    of spaces is written empty, and one with text behind them unchanged."""
+    text = b"title\r\n" + line + b"\r\n" + b"   text\r\n"
+    (scratch / "in.txt").write_bytes(text)
+    result = shell(f"ulimit -v 32768; exec {tool_path('zeltu4')} in.txt out.txt 2", scratch)
+    assert result.returncode == 0
+    assert (scratch / "out.txt").read_bytes() == b"title\r\n" + written
+    assert (scratch / "in.txt").read_bytes() == text
+
+
+def limit_where_the_buffers_fail(scratch):
+    """The smallest address-space limit, in KB, under which zeltu1 starts
+    but cannot have its line buffers; None if there is none up to 8 MB."""
+    (scratch / "small.txt").write_bytes(crlf("строка") * 40000)
+    for limit in range(2000, 8001, 50):
+        result = shell(f"ulimit -v {limit}; exec {tool_path('zeltu1')} /dev/stdin out.txt < small.txt", scratch)
+        if result.returncode == 8:
+            return limit
+    return None
+
+
+@not_under_sanitizers
+def test_a_failed_allocation_is_the_stop_with_code_8(scratch):
+    """Lines need no memory of their own any more; the buffers of the files
+    still do, and a limit they do not fit in ends the run with stop 8."""
+    limit = limit_where_the_buffers_fail(scratch)
+    assert limit is not None, "no limit up to 8 MB gave stop 8"
+    result = shell(f"ulimit -v {limit}; exec {tool_path('zeltu1')} /dev/stdin out.txt < small.txt", scratch)
+    assert result.returncode == 8
     assert result.stdout.startswith(b"Runtime error 008 at ")
     assert b"terminate called" not in result.stderr
-    assert (scratch / "in.txt").read_bytes() == text
 
 
 @not_under_sanitizers
@@ -58,8 +105,9 @@ def test_no_memory_limit_makes_a_tool_abort(tool, scratch):
 
 @not_under_sanitizers
 def test_out_of_memory_in_a_terminal_restores_it(tty_run, scratch):
-    (scratch / "in.txt").write_bytes(("абзац " * 3_500_000).encode("cp866") + b"\r\n")
-    job = tty_run("zeltu1", ["in.txt", "out.txt"], scratch, shell="ulimit -v 10000; exec {tool}")
+    limit = limit_where_the_buffers_fail(scratch)
+    assert limit is not None
+    job = tty_run("zeltu1", ["/dev/stdin", "out.txt"], scratch, shell=f"ulimit -v {limit}; exec {{tool}} < small.txt")
     assert job.finish() == 8
     assert "Runtime error 008 at " in job.term.text()
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "frame/text_reader.h"
+#include "frame/lines/text_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "frame/text_writer.h"
+#include "frame/lines/text_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -116,22 +116,19 @@ TEST_F(TextWriterTest, AnEndWithoutCloseKeepsOnlyTheFullBlocks) {
   }
 }
 
-TEST_F(TextWriterTest, RunsAreCopiedIntoThePlaceGiven) {
-  TextWriter writer({.writeBuffer = 256});
-  writer.create(out());
-  std::string expected;
-  for (int i = 0; i < 20; ++i) {
-    const TextWriter::RunPlace place = writer.placeForRun();
-    ASSERT_GT(place.room, 0u);
-    const std::string lines = letters(std::min<std::size_t>(place.room, static_cast<std::size_t>(40 + i)));
-    std::copy(lines.begin(), lines.end(), place.to);
-    writer.commitRun(lines.size());
-    expected += lines;
-    writer.writeLine(bytesOf("x"));
-    expected += "x\r\n";
+TEST_F(TextWriterTest, ALineWrittenInPartsEndsWithTheWritersLineEnd) {
+  for (const frame::LineEnds ends : {frame::LineEnds::dos, frame::LineEnds::unix}) {
+    const std::string lineEnd = ends == frame::LineEnds::dos ? "\r\n" : "\n";
+    TextWriter writer({.writeBuffer = 256}, ends);
+    writer.create(out());
+    writer.writeRepeated(' ', 600);  // more than the buffer and the repeat at a time
+    writer.write(bytesOf("text"));
+    writer.writeLineEnd();
+    writer.writeRepeated('x', 0);
+    writer.writeLineEnd();
+    writer.close();
+    EXPECT_EQ(scratch.read("out.txt"), std::string(600, ' ') + "text" + lineEnd + lineEnd);
   }
-  writer.close();
-  EXPECT_EQ(scratch.read("out.txt"), expected);
 }
 
 TEST_F(TextWriterTest, APendingStatusSilencesWriting) {
@@ -141,7 +138,8 @@ TEST_F(TextWriterTest, APendingStatusSilencesWriting) {
   frame::storeStatus(6);
   writer.writeLine(bytesOf("dropped"));
   writer.write(bytesOf("dropped"));
-  EXPECT_EQ(writer.placeForRun().room, 0u);
+  writer.writeRepeated(' ', 3);
+  writer.writeLineEnd();
   EXPECT_EQ(frame::ioResult(), 6);
   writer.close();
   EXPECT_EQ(scratch.read("out.txt"), "kept\r\n");

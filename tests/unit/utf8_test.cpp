@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "frame/utf8.h"
+#include "frame/lines/utf8.h"
 
 #include <gtest/gtest.h>
 

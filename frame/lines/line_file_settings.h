@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// How the line files read and gather, and whether runs of unchanged lines
-// take the fast path. The defaults serve real files; tests take small
-// sizes so that small inputs reach the edges of buffers, and turn the fast
-// path off to check it against the line step.
+// How the line files read and gather, and whether the line pass scans
+// blocks. The defaults serve real files; tests take small sizes so that
+// small inputs reach the edges of buffers, and turn the block scan off to
+// check it against the line step.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +10,9 @@
 namespace frame {
 
 struct LineFileSettings {
-  std::size_t readChunk = 128 * 1024;
+  std::size_t readChunk = 128 * 1024;    // read at a time; the buffer holds one and a held piece
   std::size_t writeBuffer = 128 * 1024;  // a multiple of 128
-  bool copyUnchangedRuns = true;
+  bool scanBlocks = true;
 };
 
 // What ends a line. DOS texts: CR, with an LF right after it belonging to

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/utf8.h"
+#include "frame/lines/utf8.h"
 
 namespace frame::utf8 {
 namespace {

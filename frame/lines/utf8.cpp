@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "frame/utf8.h"
+#include "frame/lines/utf8.h"
 
 #include <array>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "frame/utf8_blocks.h"
+#include "frame/lines/utf8_blocks.h"
 
 namespace frame::utf8 {
 namespace {

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "frame/text_writer.h"
+#include "frame/lines/text_writer.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "frame/console.h"
 #include "platform/error_codes.h"
 
 namespace frame {
@@ -16,8 +15,7 @@ constexpr std::size_t firstCapacity = 4096;
 }  // namespace
 
 TextWriter::TextWriter(LineFileSettings settings, LineEnds ends)
-    : fullCapacity_(std::max(TextWriter::blockSize, settings.writeBuffer - settings.writeBuffer % blockSize)),
-      runRoomWanted_(std::min(firstCapacity, fullCapacity_ - blockSize + 1)) {
+    : fullCapacity_(std::max(TextWriter::blockSize, settings.writeBuffer - settings.writeBuffer % blockSize)) {
   if (ends == LineEnds::unix) {
     lineEnd_[0] = 10;
     lineEndLength_ = 1;
@@ -30,12 +28,13 @@ TextWriter::~TextWriter() {
 }
 
 void TextWriter::breakTest() {
-  if (console_ != nullptr) console_->breakTest();
+  if (breakCheck_ != nullptr) breakCheck_->breakTest();
 }
 
 void TextWriter::adopt() {
   count_ = 0;
   perOperation_ = file_.kind() == platform::FileKind::characterDevice;
+  setQuickRoom();
 }
 
 void TextWriter::open(const char* name) {
@@ -80,25 +79,29 @@ void TextWriter::openStandardOutput() {
 bool TextWriter::makeRoom() {
   if (capacity_ == fullCapacity_) return flush(count_);
   const std::size_t grown = capacity_ == 0 ? std::min(firstCapacity, fullCapacity_) : std::min(2 * capacity_, fullCapacity_);
-  auto* bigger = static_cast<Byte*>(std::realloc(buffer_, grown + scanSpare));
+  auto* bigger = static_cast<Byte*>(std::realloc(buffer_, grown + copySpare));
   if (bigger == nullptr) errorStop(platform::code::outOfMemory);
   buffer_ = bigger;
   capacity_ = grown;
+  setQuickRoom();
   return true;
 }
 
-TextWriter::RunPlace TextWriter::makePlaceForRun() {
-  if (!outputCheck()) return {nullptr, 0};
-  // Room for some lines at least: the buffer grows, or its whole blocks go out.
-  const std::size_t wanted = runRoomWanted_;
-  while (capacity_ - count_ < wanted) {
-    if (capacity_ < fullCapacity_) {
-      makeRoom();
-    } else if (!flush(count_ - count_ % blockSize)) {
-      return {nullptr, 0};
-    }
+void TextWriter::writeSlowly(ByteView text, bool lineEnd) {
+  if (!outputCheck()) return;
+  put(text.data(), text.size());
+  if (lineEnd) put(lineEnd_, lineEndLength_);
+  if (perOperation_) flush(count_);
+}
+
+void TextWriter::writeRepeated(Byte byte, std::size_t count) {
+  Byte run[256];
+  std::memset(run, byte, std::min(count, sizeof run));
+  while (count > 0) {
+    const std::size_t part = std::min(count, sizeof run);
+    write(ByteView(run, part));
+    count -= part;
   }
-  return {buffer_ + count_, capacity_ - count_};
 }
 
 void TextWriter::put(const Byte* bytes, std::size_t count) {
@@ -163,7 +166,9 @@ void TextWriter::close() {
   }
   if (count_ > 0) flush(count_);
   count_ = 0;
-  if (const StatusCode code = file_.close(); code != 0) storeStatus(code);
+  const StatusCode code = file_.close();
+  setQuickRoom();
+  if (code != 0) storeStatus(code);
 }
 
 void TextWriter::abandon(bool withoutWaiting) {
@@ -172,6 +177,7 @@ void TextWriter::abandon(bool withoutWaiting) {
   if (fullBlocks > 0) file_.writeLast(buffer_, fullBlocks, !withoutWaiting);
   count_ = 0;
   (void)file_.close();
+  setQuickRoom();
 }
 
 }  // namespace frame

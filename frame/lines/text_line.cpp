@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "frame/text_line.h"
+#include "frame/lines/text_line.h"
 
 #include <cstdlib>
 #include <limits>
@@ -9,10 +9,7 @@
 
 namespace frame {
 
-TextLine::~TextLine() {
-  detach();
-  std::free(bytes_);
-}
+TextLine::~TextLine() { std::free(bytes_); }
 
 void TextLine::grow(std::size_t more) {
   constexpr std::size_t limit = std::numeric_limits<std::size_t>::max() / 2;
@@ -22,25 +19,11 @@ void TextLine::grow(std::size_t more) {
   auto* bigger = static_cast<Byte*>(std::realloc(bytes_, wanted));
   if (bigger == nullptr) errorStop(platform::code::outOfMemory);
   bytes_ = bigger;
-  view_ = bytes_;
   capacity_ = wanted;
 }
 
-void TextLine::takeCopy() {
-  const Byte* lent = view_;
-  const std::size_t length = length_;
-  detach();
-  length_ = 0;
-  if (length > capacity_) grow(length);
-  if (length > 0) std::memcpy(bytes_, lent, length);
-  length_ = length;
-}
-
 void TextLine::swap(TextLine& other) {
-  own();
-  other.own();
   std::swap(bytes_, other.bytes_);
-  std::swap(view_, other.view_);
   std::swap(length_, other.length_);
   std::swap(capacity_, other.capacity_);
 }

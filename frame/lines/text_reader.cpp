@@ -1,30 +1,31 @@
 // SPDX-License-Identifier: MIT
-#include "frame/text_reader.h"
+#include "frame/lines/text_reader.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/console.h"
-#include "frame/text_writer.h"
+#include "frame/lines/line_edit.h"
+#include "frame/lines/line_marks.h"
 #include "platform/error_codes.h"
 
 namespace frame {
 namespace {
 
 constexpr Byte ctrlZ = 26;
-// The first buffer of a small file is no larger than the file needs.
+// The buffer of a small file is no larger than the file needs.
 constexpr std::size_t smallestBuffer = 4096;
+// Zeros right behind the data, for the block scan's look past a line end.
+constexpr std::size_t zerosBehind = 3;
 
 }  // namespace
 
 TextReader::~TextReader() {
-  releaseLoan();
   if (buffer_ != nullptr) std::free(buffer_ - scanSpareBefore);
 }
 
 void TextReader::breakTest() {
-  if (console_ != nullptr) console_->breakTest();
+  if (breakCheck_ != nullptr) breakCheck_->breakTest();
 }
 
 void TextReader::open(const char* name) {
@@ -54,35 +55,29 @@ bool TextReader::inputCheck() {
   return true;
 }
 
-void TextReader::growBuffer(std::size_t capacity) {
-  // Spare bytes before the data and behind it, for the scans that read a
-  // block at a time; the ones before stay zero.
-  const bool first = buffer_ == nullptr;
-  auto* grown = static_cast<Byte*>(
-      std::realloc(first ? nullptr : buffer_ - scanSpareBefore, scanSpareBefore + capacity + scanSpare));
-  if (grown == nullptr) errorStop(platform::code::outOfMemory);
-  if (first) std::memset(grown, 0, scanSpareBefore);
-  buffer_ = grown + scanSpareBefore;
-  capacity_ = capacity;
+void TextReader::allocateBuffer() {
+  // Room for a piece an edit holds on, behind the chunks read; spare bytes
+  // before the data and behind it for the block scan, those before zero.
+  std::size_t chunk = std::max<std::size_t>(1, settings_.readChunk);
+  if (file_.kind() == platform::FileKind::regular)
+    chunk = std::min<std::uint64_t>(chunk, std::max<std::uint64_t>(smallestBuffer, file_.sizeWhenOpened()));
+  capacity_ = chunk + longestHeldPiece;
+  auto* made = static_cast<Byte*>(std::calloc(1, scanSpareBefore + capacity_ + scanSpare));
+  if (made == nullptr) errorStop(platform::code::outOfMemory);
+  buffer_ = made + scanSpareBefore;
 }
 
 bool TextReader::refill() {
   if (dataEnded_) return false;
-  releaseLoan();
+  if (buffer_ == nullptr) allocateBuffer();
   const std::size_t kept = end_ - position_;
   if (position_ > 0 && kept > 0) std::memmove(buffer_, buffer_ + position_, kept);
+  pieceEnd_ -= std::min(pieceEnd_, position_);
   position_ = 0;
   end_ = kept;
-  if (buffer_ == nullptr) {
-    const std::size_t fileNeeds = std::max<std::uint64_t>(smallestBuffer, file_.sizeWhenOpened() + scanSpare);
-    growBuffer(std::max<std::size_t>(1, std::min<std::uint64_t>(settings_.readChunk, fileNeeds)));
-  } else if (capacity_ - kept < std::max<std::size_t>(1, capacity_ / 2)) {
-    // A line longer than half the buffer: the buffer grows to hold it.
-    if (capacity_ > std::numeric_limits<std::size_t>::max() / 4) errorStop(platform::code::outOfMemory);
-    growBuffer(2 * capacity_);
-  }
+  const std::size_t wanted = std::min(std::max<std::size_t>(1, settings_.readChunk), capacity_ - end_);
   for (;;) {
-    const platform::ReadResult got = file_.read(buffer_ + end_, capacity_ - end_);
+    const platform::ReadResult got = file_.read(buffer_ + end_, wanted);
     if (got.interrupted) {
       breakTest();  // a pipe without data is left at once
       continue;
@@ -93,18 +88,21 @@ bool TextReader::refill() {
     }
     if (got.count == 0) {
       dataEnded_ = true;
+      std::memset(buffer_ + end_, 0, zerosBehind);
       return false;
     }
+    std::size_t newEnd = end_ + got.count;
     if (ends_ == LineEnds::dos) {
       // A Ctrl-Z ends the readable data wherever it stands.
       if (const void* stop = std::memchr(buffer_ + end_, ctrlZ, got.count)) {
-        end_ = static_cast<std::size_t>(static_cast<const Byte*>(stop) - buffer_);
+        newEnd = static_cast<std::size_t>(static_cast<const Byte*>(stop) - buffer_);
         dataEnded_ = true;
-        return end_ > kept;
       }
     }
-    end_ += got.count;
-    return true;
+    const bool more = newEnd > end_;
+    end_ = newEnd;
+    std::memset(buffer_ + end_, 0, zerosBehind);
+    return more;
   }
 }
 
@@ -120,55 +118,62 @@ bool TextReader::atEndOfData() {
   return !available();
 }
 
-void TextReader::readLine(TextLine& line) {
-  line.clear();  // its bytes are replaced: a refill need not keep them
-  if (!inputCheck()) return;
-  actOnBreak();
+bool TextReader::readMoreOfLine() {
+  if (dataEnded_ || !inputCheck()) return false;
+  if (buffer_ != nullptr && end_ - position_ > capacity_ / 2) return false;
+  return refill();
+}
+
+ByteView TextReader::piece(bool& last) {
+  last = true;
+  if (!inputCheck()) return {};
   for (;;) {
     const std::size_t lineEnd = nextLineEnd(position_);
     if (lineEnd < end_) {
-      if (ends_ == LineEnds::unix) {
-        const bool crBefore = lineEnd > position_ && buffer_[lineEnd - 1] == carriageReturn;
-        lend(line, position_, crBefore ? lineEnd - 1 : lineEnd);
-        position_ = lineEnd + 1;
-        return;
-      }
-      // The LF of a CR LF may come with the next read.
-      if (lineEnd + 1 < end_ || dataEnded_) {
-        lend(line, position_, lineEnd);
-        position_ = lineEnd + 1;
-        if (position_ < end_ && buffer_[position_] == lineFeed) ++position_;
-        return;
-      }
-    } else if (dataEnded_) {
-      lend(line, position_, end_);
-      position_ = end_;
-      return;
+      pieceEnd_ = lineEnd;
+      std::size_t textEnd = lineEnd;
+      // Unix texts: a CR right before the LF belongs to the line end.
+      if (ends_ == LineEnds::unix && lineEnd > position_ && buffer_[lineEnd - 1] == carriageReturn) --textEnd;
+      return {buffer_ + position_, textEnd - position_};
     }
-    if (!refill() && statusPending()) return;
+    if (dataEnded_) {
+      pieceEnd_ = end_;
+      return {buffer_ + position_, end_ - position_};
+    }
+    if (buffer_ == nullptr || position_ > 0 || end_ < capacity_) {
+      if (!refill() && statusPending()) return {};
+      continue;
+    }
+    // The line runs past all the buffer holds: a piece of it. A CR at the
+    // end may belong to the line end (Unix texts): it waits.
+    last = false;
+    std::size_t pieceLength = end_ - position_;
+    if (ends_ == LineEnds::unix && buffer_[end_ - 1] == carriageReturn) --pieceLength;
+    return {buffer_ + position_, pieceLength};
   }
 }
 
-void TextReader::copyRun(TextWriter& output, LineStarts look, KeepLine keep) {
+void TextReader::endLine() {
+  if (!inputCheck()) return;
+  position_ = pieceEnd_;
+  if (position_ == end_) return;  // the last line, without a line end
+  ++position_;
+  // The LF of a CR LF may come with the next read.
+  if (ends_ == LineEnds::dos && available() && buffer_[position_] == lineFeed) ++position_;
+}
+
+void TextReader::readLine(TextLine& line) {
+  line.clear();
+  if (!inputCheck()) return;
+  actOnBreak();
   for (;;) {
-    if (!inputCheck()) return;
-    actOnBreak();
-    if (position_ == end_ && !refill()) return;
-    const TextWriter::RunPlace place = output.placeForRun();
-    if (place.room == 0) return;
-    const ScanResult scanned = scanRun({buffer_ + position_, buffer_ + end_, place.to, place.room, ends_, look, keep});
-    output.commitRun(scanned.bytes);
-    position_ += scanned.bytes;
-    switch (scanned.stop) {
-      case ScanResult::Stop::lineStep: return;
-      case ScanResult::Stop::roomUsedUp:
-        if (scanned.bytes == 0) return;  // a line longer than the room: the line step writes it
-        break;
-      case ScanResult::Stop::dataUsedUp:
-        if (dataEnded_ || !refill()) return;
-        break;
-    }
+    bool last;
+    const ByteView bytes = piece(last);
+    line.append(bytes.data(), bytes.size());
+    if (last) break;
+    consume(bytes.size());
   }
+  endLine();
 }
 
 void TextReader::readText(TextLine& line, std::size_t capacity) {
@@ -214,8 +219,7 @@ void TextReader::close() {
     storeStatus(103);
     return;
   }
-  releaseLoan();
-  position_ = end_ = 0;
+  position_ = end_ = pieceEnd_ = 0;
   dataEnded_ = false;
   if (const StatusCode code = file_.close(); code != 0) storeStatus(code);
 }

@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "frame/utf8_blocks.h"
+#include "frame/lines/utf8_blocks.h"
 
 namespace frame::utf8 {
 namespace {

@@ -16,18 +16,20 @@
 #include <cstring>
 
 #include "frame/io_status.h"
-#include "frame/line_file_settings.h"
-#include "frame/run_scan.h"
-#include "frame/text_line.h"
+#include "frame/lines/break_check.h"
+#include "frame/lines/line_file_settings.h"
+#include "frame/lines/text_line.h"
 #include "platform/host_file.h"
 
 namespace frame {
 
-class Console;
+
 
 class TextWriter {
  public:
   static constexpr std::size_t blockSize = 128;
+  // The bytes behind the buffer that a short copy may spoil.
+  static constexpr std::size_t copySpare = 32;
 
   TextWriter() = default;
   explicit TextWriter(LineFileSettings settings, LineEnds ends = LineEnds::dos);
@@ -46,60 +48,57 @@ class TextWriter {
   void openStandardOutput();
   bool isOpen() const { return file_.isOpen(); }
   const platform::HostFile& file() const { return file_; }
-  // The break key is acted on through this console when a write waits.
-  void actOnBreakThrough(Console& console) { console_ = &console; }
+  // The break key is acted on through this check when a write waits.
+  void actOnBreakThrough(BreakCheck& check) { breakCheck_ = &check; }
 
+  // Bytes that fit go straight into the buffer; the rest take writeSlowly.
   void write(ByteView text) {
-    if (!outputCheck()) return;
-    put(text.data(), text.size());
-    if (perOperation_) flush(count_);
+    if (fits(text.size())) [[likely]] {
+      if (!text.empty()) std::memcpy(buffer_ + count_, text.data(), text.size());
+      count_ += text.size();
+      return;
+    }
+    writeSlowly(text, false);
+  }
+  // Bytes of the reader's buffer, behind which copySpare more may be read:
+  // a short span is copied in blocks of that size, past its end.
+  void writeFromInput(ByteView text) {
+    if (text.size() <= 4 * copySpare && fits(text.size())) [[likely]] {
+      Byte* const to = buffer_ + count_;
+      for (std::size_t at = 0; at < text.size(); at += copySpare) std::memcpy(to + at, text.data() + at, copySpare);
+      count_ += text.size();
+      return;
+    }
+    write(text);
+  }
+  // The same, and the line end.
+  void writeLineFromInput(ByteView text) {
+    if (text.size() <= 4 * copySpare && fits(text.size() + 2)) [[likely]] {
+      Byte* const to = buffer_ + count_;
+      for (std::size_t at = 0; at < text.size(); at += copySpare) std::memcpy(to + at, text.data() + at, copySpare);
+      to[text.size()] = lineEnd_[0];
+      to[text.size() + 1] = lineEnd_[1];
+      count_ += text.size() + lineEndLength_;
+      return;
+    }
+    writeLine(text);
   }
   void writeChar(Byte byte) { write(ByteView(&byte, 1)); }
   void writeLine(ByteView text) {
-    if (!outputCheck()) return;
-    if (text.size() + 2 <= capacity_ - count_) [[likely]] {
+    if (fits(text.size() + 2)) [[likely]] {
       Byte* const to = buffer_ + count_;
       if (!text.empty()) std::memcpy(to, text.data(), text.size());
       to[text.size()] = lineEnd_[0];
       to[text.size() + 1] = lineEnd_[1];
       count_ += text.size() + lineEndLength_;
-    } else {
-      put(text.data(), text.size());
-      put(lineEnd_, lineEndLength_);
+      return;
     }
-    if (perOperation_) [[unlikely]]
-      flush(count_);
+    writeSlowly(text, true);
   }
-  // Whole lines with their line ends, as a reader's run holds them.
-  void writeRun(ByteView lines) {
-    if (!outputCheck()) return;
-    if (lines.size() <= capacity_ - count_) [[likely]] {
-      if (!lines.empty()) std::memcpy(buffer_ + count_, lines.data(), lines.size());
-      count_ += lines.size();
-    } else {
-      put(lines.data(), lines.size());
-    }
-    if (perOperation_) [[unlikely]]
-      flush(count_);
-  }
-  // A place in the buffer for the lines of a reader's run, copied straight
-  // in (see run_scan.h): room bytes, and scanSpare more behind them that
-  // the copy may spoil. No room while a status is pending.
-  struct RunPlace {
-    Byte* to;
-    std::size_t room;
-  };
-  RunPlace placeForRun() {
-    if (capacity_ - count_ >= runRoomWanted_ && !statusPending() && file_.isOpen()) [[likely]]
-      return {buffer_ + count_, capacity_ - count_};
-    return makePlaceForRun();
-  }
-  // The first bytes of the place hold whole lines now: they are handed over.
-  void commitRun(std::size_t bytes) {
-    count_ += bytes;
-    if (perOperation_) [[unlikely]]
-      flush(count_);
-  }
+  // The writer's line end alone: the end of a line written in parts.
+  void writeLineEnd() { writeLine({}); }
+  // The byte count times (an indent of spaces, say).
+  void writeRepeated(Byte byte, std::size_t count);
   // Writes out what waits and releases the file.
   void close();
   // The end of a run without a close: the full blocks are written out, the
@@ -117,8 +116,12 @@ class TextWriter {
     }
     return true;
   }
+  // Room in the buffer, on a file written in blocks, with no status pending.
+  bool fits(std::size_t count) const { return count <= quickRoom_ - count_ && !statusPending(); }
+  // The buffer's capacity for an open file written in blocks, else 0.
+  void setQuickRoom() { quickRoom_ = file_.isOpen() && !perOperation_ ? capacity_ : 0; }
+  void writeSlowly(ByteView text, bool lineEnd);
   void adopt();
-  RunPlace makePlaceForRun();
   void put(const Byte* bytes, std::size_t count);
   // Grows the buffer, or writes it out when it has its full size.
   bool makeRoom();
@@ -129,12 +132,12 @@ class TextWriter {
   void breakTest();
 
   platform::HostFile file_;
-  Console* console_ = nullptr;
+  BreakCheck* breakCheck_ = nullptr;
   Byte* buffer_ = nullptr;
   std::size_t capacity_ = 0;
   std::size_t count_ = 0;
+  std::size_t quickRoom_ = 0;  // see setQuickRoom
   std::size_t fullCapacity_ = LineFileSettings{}.writeBuffer;
-  std::size_t runRoomWanted_ = 4096;  // room for some lines at least
   bool perOperation_ = false;
   Byte lineEnd_[2] = {13, 10};
   std::size_t lineEndLength_ = 2;

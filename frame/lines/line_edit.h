@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+// What a tool states of its rule: an edit of one line, given what came
+// before it. The line pass (line_pass.h) hands the edit the lines it looks
+// at, whole, as the block scan finds them, and every line to its line step
+// that a block cannot take (a line longer than the buffer comes in pieces);
+// both apply the same edit. An edit is a class with:
+//
+//   LineLooks looks() const
+//       the lines the edit must see; every other line it would copy
+//       unchanged, and the scan copies it so.
+//   Edited edit(const LinePiece& piece, LineOutput& output)
+//       writes what the piece becomes, line ends included, and gives the
+//       bytes of it that it is done with: all of a last piece, and all but
+//       at most longestHeldPiece of any other, the rest of which comes again
+//       at the front of the next piece. Or it gives asItStands: the piece
+//       goes out as it stands (the last with the writer's line end) after
+//       what the edit wrote, and the scan copies it with the lines around;
+//       standingFrom(k) for the piece without its first k bytes.
+//   bool wantsNextLine() const
+//       the next line is handed over whatever it begins with.
+//   void finish(LineOutput& output, bool afterEdited)
+//       the end of the input; afterEdited: the last line went through the
+//       edit.
+//   void linesRead(std::uint64_t count)   (if the tool counts lines)
+//       lines read, told before their output.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+
+#include "frame/lines/text_writer.h"
+#include "platform/bytes.h"
+
+namespace frame {
+
+struct LinePiece {
+  platform::ByteView bytes;  // without the line end
+  bool first;                // the line begins with these bytes
+  bool last;                 // and ends after them
+  bool afterEdited;          // the line before went through the same edit
+};
+
+// The lines an edit looks at: by their first byte, when empty, by their
+// length in bytes, or all.
+struct LineLooks {
+  static constexpr std::size_t noLength = std::numeric_limits<std::size_t>::max();
+  int firstByte = -1;
+  bool empty = false;
+  std::size_t longerThan = noLength;
+  bool every = false;
+  bool byLength() const { return every || longerThan != noLength; }
+};
+
+// The most bytes an edit may leave of a piece that is not the last of its
+// line: n characters of UTF-8 and one more.
+inline constexpr std::size_t longestHeldPiece = 4 * 256 + 4;
+
+// What an edit gives: the bytes of the piece it is done with, or that the
+// piece goes out as it stands from byte bytes on.
+struct Edited {
+  constexpr Edited(std::size_t doneWith, bool standing = false) : bytes(doneWith), asItStands(standing) {}
+  std::size_t bytes;
+  bool asItStands;
+};
+inline constexpr Edited asItStands{0, true};
+constexpr Edited standingFrom(std::size_t skipped) { return {skipped, true}; }
+
+// What an edit writes to: the writer, behind the lines the pass lets
+// through as they stand, which are copied in one move when the edit writes
+// or the pass is done with them.
+class LineOutput {
+ public:
+  explicit LineOutput(TextWriter& writer) : writer_(writer) {}
+  LineOutput(const LineOutput&) = delete;
+  LineOutput& operator=(const LineOutput&) = delete;
+
+  void write(ByteView text) {
+    release();
+    writer_.write(text);
+  }
+  void writeLine(ByteView text) {
+    release();
+    writer_.writeLine(text);
+  }
+  void writeLineEnd() {
+    release();
+    writer_.writeLineEnd();
+  }
+  void writeRepeated(Byte byte, std::size_t count) {
+    release();
+    writer_.writeRepeated(byte, count);
+  }
+  // Bytes of the reader's buffer (see TextWriter::writeFromInput).
+  void writeFromInput(ByteView text) {
+    release();
+    writer_.writeFromInput(text);
+  }
+  void writeLineFromInput(ByteView text) {
+    release();
+    writer_.writeLineFromInput(text);
+  }
+
+  // The pass: the input's bytes from on to go out as they stand, after
+  // those let through before.
+  void letThrough(const Byte* from, const Byte* to) {
+    if (from != heldEnd_) {
+      release();
+      heldFrom_ = from;
+    }
+    heldEnd_ = to;
+  }
+  // Copies what was let through; before the reader's buffer changes.
+  void release() {
+    if (heldEnd_ == heldFrom_) return;
+    writer_.writeFromInput(ByteView(heldFrom_, static_cast<std::size_t>(heldEnd_ - heldFrom_)));
+    heldFrom_ = heldEnd_;
+  }
+
+ private:
+  TextWriter& writer_;
+  const Byte* heldFrom_ = nullptr;
+  const Byte* heldEnd_ = nullptr;
+};
+
+// The piece as it stands, and the line end after the last.
+inline void writePiece(LineOutput& output, const LinePiece& piece) {
+  if (piece.last) output.writeLineFromInput(piece.bytes);
+  else output.writeFromInput(piece.bytes);
+}
+
+}  // namespace frame

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// The line pass's block scan against a byte-by-byte model of its masks,
+// for every set of instructions.
+#include "frame/lines/line_marks.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using frame::LineEnds;
+using platform::Byte;
+
+// Texts of the bytes that matter, mostly letters.
+std::string randomText(std::mt19937& random, std::size_t length) {
+  static const char rare[] = {'\r', '\n', ' ', '\r', '\n'};
+  std::string text;
+  std::uniform_int_distribution<int> pick(0, 99);
+  const int letterShare = std::uniform_int_distribution<int>(20, 97)(random);
+  while (text.size() < length) {
+    const int p = pick(random);
+    text += p < letterShare ? static_cast<char>('a' + p % 3) : rare[p % 5];
+  }
+  return text;
+}
+
+struct Masks {
+  std::vector<std::uint64_t> lineEnds, events;
+  bool oddEnds = false;
+  std::uint64_t lines = 0;
+};
+
+// Byte by byte; the bytes behind the text are zeros, the one before it too.
+Masks modelMasks(const std::string& text, LineEnds ends, int lookByte, bool lookEmpty) {
+  const auto at = [&](std::size_t i) -> int { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
+  const bool dos = ends == LineEnds::dos;
+  const std::size_t words = (text.size() + 63) / 64;
+  Masks masks{std::vector<std::uint64_t>(words), std::vector<std::uint64_t>(words)};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (at(i) != (dos ? '\r' : '\n')) continue;
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    masks.lineEnds[i / 64] |= bit;
+    ++masks.lines;
+    const bool writersEnd = dos ? at(i + 1) == '\n' : i == 0 || at(i - 1) != '\r';
+    const std::size_t next = i + (dos ? 2 : 1);
+    const bool nextEmpty = dos ? at(next) == '\r' : at(next) == '\n' || (at(next) == '\r' && at(next + 1) == '\n');
+    const bool looked = (lookByte >= 0 && at(next) == lookByte) || (lookEmpty && nextEmpty);
+    if (!writersEnd || looked) masks.events[i / 64] |= bit;
+    if (!writersEnd) masks.oddEnds = true;
+  }
+  return masks;
+}
+
+using MarkFunction = bool (*)(const frame::MarkRequest&);
+
+std::vector<std::pair<const char*, MarkFunction>> scans() {
+  std::vector<std::pair<const char*, MarkFunction>> all = {{"baseline", frame::markLinesBaseline}};
+#if defined(ZELTU_HAVE_AVX2_SCAN)
+  if (frame::processorHasAvx2()) all.push_back({"AVX2", frame::markLinesAvx2});
+#endif
+  return all;
+}
+
+TEST(LineMarks, EveryScanMarksWhatTheModelSays) {
+  std::mt19937 random(866);
+  const struct {
+    int byte;
+    bool empty;
+  } looks[] = {{-1, false}, {' ', false}, {-1, true}, {' ', true}};
+  for (int round = 0; round < 2000; ++round) {
+    const std::string text = randomText(random, std::uniform_int_distribution<std::size_t>(1, 300)(random));
+    // Spare bytes around the text, as the reader keeps them: zeros right
+    // behind it and before it, anything further on.
+    std::vector<Byte> input(frame::scanSpareBefore + text.size() + frame::scanSpare, 'z');
+    std::copy(text.begin(), text.end(), input.begin() + frame::scanSpareBefore);
+    input[frame::scanSpareBefore - 1] = 0;
+    for (std::size_t i = 0; i < 3; ++i) input[frame::scanSpareBefore + text.size() + i] = 0;
+    for (const LineEnds ends : {LineEnds::dos, LineEnds::unix}) {
+      for (const auto& look : looks) {
+        const Masks expected = modelMasks(text, ends, look.byte, look.empty);
+        for (const auto& [name, scan] : scans()) {
+          SCOPED_TRACE(std::string(name) + (ends == LineEnds::dos ? ", DOS" : ", Unix") + ", look " +
+                       std::to_string(look.byte) + (look.empty ? " and empty" : "") + ", round " +
+                       std::to_string(round) + ": " + ::testing::PrintToString(text));
+          Masks got{std::vector<std::uint64_t>(expected.lineEnds.size(), 7), std::vector<std::uint64_t>(expected.lineEnds.size(), 7)};
+          got.oddEnds = scan({input.data() + frame::scanSpareBefore, text.size(), ends, look.byte, look.empty,
+                              got.lineEnds.data(), got.events.data(), &got.lines});
+          ASSERT_EQ(got.lineEnds, expected.lineEnds);
+          ASSERT_EQ(got.events, expected.events);
+          ASSERT_EQ(got.oddEnds, expected.oddEnds);
+          ASSERT_EQ(got.lines, expected.lines);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
