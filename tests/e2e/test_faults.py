@@ -138,6 +138,7 @@ def test_a_single_line_of_200_mb(ram_scratch):
     assert longest < 60
 
 
+@needs_private_mounts
 @not_under_sanitizers
 def test_endless_zeros_run_until_the_output_is_full(scratch):
     """/dev/zero is one line without an end: it goes through in pieces, in a
