@@ -6,9 +6,6 @@
 
 namespace platform {
 
-CommandLine::CommandLine(int argc, const char* const* argv)
-    : elements_(argc > 1 ? argv + 1 : argv, argc > 1 ? argv + argc : argv) {}
-
 ByteView CommandLine::argument(int index) const {
   const char* element = name(index);
   return {reinterpret_cast<const Byte*>(element), std::strlen(element)};

@@ -3,7 +3,9 @@
 // unquoted it already, so argv element i is argument i as it stands. An
 // element that is empty or holds only bytes of value 32 or less is still an
 // argument; it just names nothing. The bytes are not copied: the arguments
-// are views of argv, whose elements end with a NUL byte.
+// are views of argv, whose elements end with a NUL byte. On Windows the
+// arguments are those of the wide command line, held in code page 866 (a
+// character it lacks as "?"); each still opens by its wide form.
 #pragma once
 
 #include <utility>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A file of the host, reached through one POSIX descriptor. Failures come
+// A file of the host, reached through one POSIX descriptor (on Windows, one
+// handle, kept as its 32-bit value as Windows allows). Failures come
 // back as codes (0 for success); nothing here throws or keeps a status.
 // An operation that waits (the open of a FIFO without a writer, the read
 // of an empty pipe, the write to a full one) is left when the break key is
@@ -8,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <sys/types.h>
 
 #include "platform/error_codes.h"
 #include "platform/loop_device.h"
@@ -26,8 +26,8 @@ enum class FileKind { regular, blockDevice, characterDevice, stream };
 // loop device also by the regular file behind it.
 struct DataIdentity {
   FileKind kind = FileKind::regular;
-  dev_t device = 0;  // the file system's, or a block device's own number
-  ino_t inode = 0;
+  std::uint64_t device = 0;  // the file system's, or a block device's own number (Windows: the volume's)
+  std::uint64_t inode = 0;   // Windows: the file index
   BackingFile backing;
 };
 

@@ -23,12 +23,16 @@ constexpr ScanCodes functionKey(int number) {
           static_cast<Byte>(104 + n)};
 }
 
+Byte withModifiers(const ScanCodes& key, bool shift, bool ctrl, bool alt) {
+  if (alt) return key.alt;
+  if (ctrl) return key.ctrl;
+  if (shift) return key.shift;
+  return key.plain;
+}
+
 Byte withModifier(const ScanCodes& key, int modifier) {
   const int held = modifier > 1 ? modifier - 1 : 0;
-  if (held & 2) return key.alt;
-  if (held & 4) return key.ctrl;
-  if (held & 1) return key.shift;
-  return key.plain;
+  return withModifiers(key, held & 1, held & 4, held & 2);
 }
 
 // The keys of the letters and the final bytes that xterm shares between
@@ -91,6 +95,15 @@ std::optional<Byte> scanCodeOfSs3(Byte final, int modifier) {
 std::optional<Byte> scanCodeOfLinuxFunctionKey(Byte letter) {
   if (letter < 'A' || letter > 'E') return std::nullopt;
   return functionKey(letter - 'A' + 1).plain;
+}
+
+std::optional<Byte> scanCodeOfPcKey(Byte plainScanCode, bool shift, bool ctrl, bool alt) {
+  constexpr ScanCodes cursorKeys[] = {home, up, pageUp, left, right, end, down, pageDown, insert, del};
+  for (const ScanCodes& key : cursorKeys)
+    if (key.plain == plainScanCode) return withModifiers(key, shift, ctrl, alt);
+  if (plainScanCode >= 59 && plainScanCode <= 68) return withModifiers(functionKey(plainScanCode - 58), shift, ctrl, alt);
+  if (plainScanCode == 87 || plainScanCode == 88) return withModifiers(functionKey(plainScanCode - 76), shift, ctrl, alt);
+  return std::nullopt;
 }
 
 std::optional<Byte> scanCodeOfAlt(Byte key) {

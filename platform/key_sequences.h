@@ -19,5 +19,8 @@ std::optional<Byte> scanCodeOfSs3(Byte final, int modifier);
 std::optional<Byte> scanCodeOfLinuxFunctionKey(Byte letter);
 // ESC followed by a letter or digit: that key with Alt held.
 std::optional<Byte> scanCodeOfAlt(Byte key);
+// A key without a character by its plain PC scan code (a function or
+// cursor key, as a Windows console reports it), with the modifiers held.
+std::optional<Byte> scanCodeOfPcKey(Byte plainScanCode, bool shift, bool ctrl, bool alt);
 
 }  // namespace platform

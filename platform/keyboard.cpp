@@ -28,14 +28,6 @@ Keyboard::Keyboard(TerminalSession& terminal)
       descriptor_(terminal.present() ? terminal.descriptor() : STDIN_FILENO),
       isTerminal_(terminal.present()) {}
 
-void Keyboard::beginLine() {
-  if (isTerminal_) terminalGranted_ = terminal_.enterKeyMode();
-}
-
-void Keyboard::endLine() {
-  if (isTerminal_) terminal_.leaveKeyMode();
-}
-
 void Keyboard::discardWaiting() {
   if (!isTerminal_) return;  // keys from a stream are data, not typed ahead
   start_ = end_ = 0;

@@ -9,7 +9,7 @@
 
 namespace platform {
 
-bool isLoopDevice(dev_t device) { return major(device) == LOOP_MAJOR; }
+bool isLoopDevice(std::uint64_t device) { return major(device) == LOOP_MAJOR; }
 
 BackingFile loopBackingFile(int descriptor) {
   struct loop_info64 info {};
@@ -19,7 +19,7 @@ BackingFile loopBackingFile(int descriptor) {
   const std::uint64_t encoded = info.lo_device;
   const auto majorNumber = static_cast<unsigned>((encoded >> 8) & 0xFFF);
   const auto minorNumber = static_cast<unsigned>((encoded & 0xFF) | ((encoded >> 12) & 0xFFF00));
-  return {true, makedev(majorNumber, minorNumber), static_cast<ino_t>(info.lo_inode)};
+  return {true, makedev(majorNumber, minorNumber), std::uint64_t{info.lo_inode}};
 }
 
 }  // namespace platform

@@ -26,6 +26,27 @@ TEST(KeySequences, CsiSequencesGiveTheirScanCodes) {
   }
 }
 
+TEST(KeySequences, PcScanCodesWithModifiersGiveTheDosCodes) {
+  const struct {
+    int plain;
+    bool shift, ctrl, alt;
+    int scanCode;
+  } cases[] = {
+      {72, false, false, false, 72}, {72, true, false, false, 72},  {72, false, true, false, 141},
+      {72, false, false, true, 152}, {83, false, true, false, 147}, {71, false, true, false, 119},
+      {59, false, false, false, 59}, {59, true, false, false, 84},  {59, false, true, false, 94},
+      {59, false, false, true, 104}, {68, true, false, false, 93},  {87, false, false, false, 133},
+      {88, false, false, false, 134}, {88, true, false, false, 136}, {87, false, true, true, 139},
+      {30, false, false, false, -1}, {76, false, false, false, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scan code " << c.plain << " shift " << c.shift << " ctrl " << c.ctrl
+                                    << " alt " << c.alt);
+    const auto scanCode = platform::scanCodeOfPcKey(static_cast<platform::Byte>(c.plain), c.shift, c.ctrl, c.alt);
+    EXPECT_EQ(scanCode ? int{*scanCode} : -1, c.scanCode);
+  }
+}
+
 TEST(KeySequences, OtherFormsGiveTheirScanCodes) {
   EXPECT_EQ(platform::scanCodeOfSs3('P', 0), 59);
   EXPECT_EQ(platform::scanCodeOfSs3('S', 0), 62);

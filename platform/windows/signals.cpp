@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// The break key of a Windows console: Ctrl-C and Ctrl-Break reach a
+// handler that Windows runs on a thread of its own. It raises the flag
+// that the frame asks at every line, and signals an event that every wait
+// of the host layer watches, so that a wait is left at once. Closing the
+// console window, logging off and shutting down end the run after the
+// console's modes are put back.
+#include <windows.h>
+
+#include "platform/signals.h"
+#include "platform/terminal.h"
+#include "platform/windows/handles.h"
+
+namespace platform {
+
+namespace detail {
+volatile sig_atomic_t breakFlag = 0;
+}
+
+namespace {
+
+using detail::breakFlag;
+HANDLE breakEvent = nullptr;  // manual reset: set by every break, reset only once the flag is cleared
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    breakFlag = 1;
+    if (breakEvent != nullptr) SetEvent(breakEvent);
+    return TRUE;
+  }
+  restoreTerminalSettings();
+  return FALSE;  // the default handler ends the process
+}
+
+}  // namespace
+
+void installSignalHandlers() {
+  breakFlag = 0;
+  breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+// Windows has no echo of ^C of its own: the tools show it.
+bool breakEchoedByTerminal() { return false; }
+
+// A pipe whose reader has gone ends the run quietly, as SIGPIPE ends a
+// filter on POSIX hosts, and with the same status.
+void endRunOnBrokenPipe() {
+  restoreTerminalSettings();
+  ExitProcess(128 + 13);
+}
+
+WaitResult waitForInput(int descriptor, int timeoutMilliseconds) {
+  return windows::waitForObject(windows::toHandle(descriptor),
+                                timeoutMilliseconds < 0 ? INFINITE : static_cast<DWORD>(timeoutMilliseconds));
+}
+
+namespace windows {
+
+WaitResult waitForObject(HANDLE object, DWORD timeoutMilliseconds) {
+  for (;;) {
+    if (breakFlag != 0) return WaitResult::interrupted;
+    HANDLE watched[2] = {object, breakEvent};
+    const DWORD count = breakEvent != nullptr ? 2 : 1;
+    const DWORD woken = WaitForMultipleObjects(count, watched, FALSE, timeoutMilliseconds);
+    if (woken == WAIT_OBJECT_0) return WaitResult::ready;
+    if (woken == WAIT_TIMEOUT) return WaitResult::timedOut;
+    if (woken != WAIT_OBJECT_0 + 1) return WaitResult::failed;
+    // A break already dealt with leaves the event set; a new one sets the
+    // flag before the event, and the flag is asked again.
+    if (breakFlag == 0) ResetEvent(breakEvent);
+  }
+}
+
+}  // namespace windows
+}  // namespace platform
