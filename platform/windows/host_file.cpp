@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/signals.h"
 #include "platform/windows/console_text.h"
 #include "platform/windows/handles.h"
@@ -27,18 +29,40 @@ constexpr DWORD pieceLimit = 1u << 30;
 
 DWORD piece(std::size_t count) { return count < pieceLimit ? static_cast<DWORD>(count) : pieceLimit; }
 
-// The identity of a file on disk: its volume and its index there.
+// The identity of a file on disk: its volume and its index there (128
+// bits on ReFS, folded into 64), whether it is a folder, and its size.
 struct Identity {
   bool regular;
   std::uint64_t volume;
   std::uint64_t index;
+  std::uint64_t size;
 };
 
+std::uint64_t folded(const FILE_ID_128& id) {
+  std::uint64_t low = 0, high = 0;
+  std::memcpy(&low, id.Identifier, 8);
+  std::memcpy(&high, id.Identifier + 8, 8);
+  return low ^ high;
+}
+
+// FileIdInfo first: Wine answers it for every handle, and
+// GetFileInformationByHandle not for the standard handles it made of
+// POSIX descriptors; older Windows has only the second.
 bool identify(HANDLE handle, Identity& identity) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return false;
+  FILE_ID_INFO id{};
+  FILE_STANDARD_INFO standard{};
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) &&
+      GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+    identity = {!standard.Directory, id.VolumeSerialNumber, folded(id.FileId),
+                static_cast<std::uint64_t>(standard.EndOfFile.QuadPart)};
+    return true;
+  }
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) return false;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
   identity = {(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0, info.dwVolumeSerialNumber,
-              (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+              (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+              (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow};
   return true;
 }
 
@@ -51,8 +75,14 @@ bool identifyName(const char* name, Identity& identity) {
   return known;
 }
 
+// Wine gives the standard handles it made of POSIX descriptors no volume
+// (serial number 0): then the index alone decides, on the safe side.
+bool sameFile(std::uint64_t volumeA, std::uint64_t indexA, std::uint64_t volumeB, std::uint64_t indexB) {
+  return indexA == indexB && (volumeA == volumeB || volumeA == 0 || volumeB == 0);
+}
+
 bool sameData(const Identity& a, const Identity& b) {
-  return a.regular && b.regular && a.volume == b.volume && a.index == b.index;
+  return a.regular && b.regular && sameFile(a.volume, a.index, b.volume, b.index);
 }
 
 // Opens an existing file for reading, or a file for writing, created when
@@ -90,12 +120,12 @@ std::uint16_t HostFile::adopt(int descriptor, FileOperation operation, bool owne
   identity_.device = identity_.inode = 0;
   sizeWhenOpened_ = 0;
   if (identity_.kind == FileKind::regular) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle, &info)) return refuse(windows::codeFromSystemError(GetLastError(), operation));
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return refuse(code::accessDenied);
-    identity_.device = info.dwVolumeSerialNumber;
-    identity_.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-    sizeWhenOpened_ = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    Identity identity{};
+    if (!identify(handle, identity)) return refuse(windows::codeFromSystemError(GetLastError(), operation));
+    if (!identity.regular) return refuse(code::accessDenied);
+    identity_.device = identity.volume;
+    identity_.inode = identity.index;
+    sizeWhenOpened_ = identity.size;
   }
   descriptor_ = descriptor;
   owned_ = owned;
@@ -140,13 +170,13 @@ std::uint16_t HostFile::emptyIfRegular() {
 bool HostFile::holdsSameDataAs(const HostFile& other) const {
   if (!isOpen() || !other.isOpen()) return false;
   if (identity_.kind != FileKind::regular || other.identity_.kind != FileKind::regular) return false;
-  return identity_.device == other.identity_.device && identity_.inode == other.identity_.inode;
+  return sameFile(identity_.device, identity_.inode, other.identity_.device, other.identity_.inode);
 }
 
 bool HostFile::isStandardOutput() const {
   Identity output{};
   if (!isOpen() || identity_.kind != FileKind::regular || !identify(GetStdHandle(STD_OUTPUT_HANDLE), output)) return false;
-  return output.volume == identity_.device && output.index == identity_.inode;
+  return output.regular && sameFile(output.volume, output.index, identity_.device, identity_.inode);
 }
 
 ReadResult HostFile::read(void* into, std::size_t capacity) {

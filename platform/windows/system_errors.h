@@ -14,6 +14,8 @@ namespace platform::windows {
 std::uint16_t codeFromSystemError(DWORD error, FileOperation operation);
 
 // True for the errors of a write to a pipe whose reader has gone.
-inline bool isBrokenPipe(DWORD error) { return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA; }
+inline bool isBrokenPipe(DWORD error) {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+}
 
 }  // namespace platform::windows

@@ -3,10 +3,13 @@
 runs without a terminal, and runs in a real pseudo-terminal whose screen is
 rendered by pyte."""
 
+import atexit
 import contextlib
 import os
 import pathlib
+import shutil
 import subprocess
+import tempfile
 import threading
 import time
 
@@ -16,6 +19,37 @@ import pytest
 
 BIN = pathlib.Path(os.environ.get("ZELTU_BIN", pathlib.Path(__file__).parents[2] / "build/release/bin"))
 TOOLS = ("zeltu1", "zeltu2", "zeltu4", "zeltu5")
+
+# ZELTU_RUNNER=wine runs the Windows programs (ZELTU_BIN holds the .exe
+# files) under Wine, in the WINEPREFIX that the caller made. Each tool is
+# then a small script that starts it there, so that argument lists and
+# shell lines name the tools as for the Linux build.
+RUNNER = os.environ.get("ZELTU_RUNNER", "")
+ON_WINE = RUNNER == "wine"
+# The screen's bytes without a terminal: the locale's UTF-8 on Linux, the
+# code page 866 bytes themselves on Windows.
+SCREEN_ENCODING = "cp866" if ON_WINE else "utf-8"
+WINE = "/usr/lib/wine/wine64"  # Debian's loader itself: its wine script talks of a missing wine32
+
+
+def _wine_launchers():
+    if not os.environ.get("WINEPREFIX"):
+        raise RuntimeError("ZELTU_RUNNER=wine needs a WINEPREFIX of its own (scripts/test-windows.sh makes one)")
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="zeltu-launchers-", dir=os.environ["WINEPREFIX"]))
+    atexit.register(shutil.rmtree, folder, True)
+    for name in TOOLS:
+        launcher = folder / name
+        launcher.write_text(f'#!/bin/sh\nWINEDEBUG=-all WINELOADER={WINE} exec {WINE} "{BIN / (name + ".exe")}" "$@"\n')
+        launcher.chmod(0o755)
+    return folder
+
+
+TOOL_DIR = _wine_launchers() if ON_WINE else BIN
+
+
+def linux_only(reason):
+    """Marks a case that the Windows programs under Wine cannot run, with the reason."""
+    return pytest.mark.skipif(ON_WINE, reason=f"not under Wine: {reason}")
 # Arguments past the file names that keep every tool from asking anything.
 QUIET = {"zeltu1": [], "zeltu2": [], "zeltu4": ["3"], "zeltu5": ["60", "n"]}
 
@@ -30,7 +64,8 @@ def crlf(*lines):
 
 
 def tool_path(name):
-    return str(BIN / name)
+    """The command that starts a tool."""
+    return str(TOOL_DIR / name)
 
 
 # The sanitizer build reserves address space of its own and cannot run
@@ -69,7 +104,7 @@ def run(name, *args, cwd=None, stdin=b"", timeout=120, env=None):
 def shell(line, cwd, stdin=subprocess.DEVNULL, env=None, preexec=None, timeout=120):
     """Runs a shell line without a terminal, the built tools on PATH."""
     return subprocess.run(["/bin/sh", "-c", line], cwd=cwd, stdin=stdin, capture_output=True, timeout=timeout,
-                          env={**os.environ, **UTF8, **(env or {}), "PATH": f"{BIN}:{os.environ['PATH']}"},
+                          env={**os.environ, **UTF8, **(env or {}), "PATH": f"{TOOL_DIR}:{os.environ['PATH']}"},
                           start_new_session=True, preexec_fn=preexec)
 
 
@@ -86,9 +121,14 @@ def children_of(pid):
     return found
 
 
+def screen_text(stderr):
+    """What a run without a terminal showed on its screen, as text."""
+    return stderr.decode(SCREEN_ENCODING, "replace")
+
+
 def screen_lines(stderr):
     """What a run without a terminal showed on its screen, as text lines."""
-    return stderr.decode("utf-8").split("\n")
+    return screen_text(stderr).split("\n")
 
 
 @contextlib.contextmanager

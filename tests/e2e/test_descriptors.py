@@ -11,7 +11,7 @@ import subprocess
 
 import pytest
 
-from conftest import NO_ROOT_REASON, may_run_as_root, shell, QUIET, TOOLS, UTF8, crlf, screen_lines, tool_path
+from conftest import NO_ROOT_REASON, QUIET, TOOLS, UTF8, crlf, linux_only, may_run_as_root, screen_lines, screen_text, shell, tool_path
 
 SAME = "Имена файлов не должны совпадать!"
 TEXT = crlf("Строка", " красная строка", "", "", "конец")
@@ -24,7 +24,7 @@ def quiet(tool):
 @pytest.mark.parametrize("tool", TOOLS)
 @pytest.mark.parametrize("line", [
     # The input is opened first and gets descriptor 3; /dev/fd/3 is the input.
-    "{tool} in.txt /dev/fd/3 {quiet}",
+    pytest.param("{tool} in.txt /dev/fd/3 {quiet}", marks=linux_only("/dev/fd names the Wine server's descriptors")),
     # Standard output appends to the input.
     "{tool} in.txt - {quiet} >> in.txt",
     # Standard input and output are one file.
@@ -36,7 +36,7 @@ def quiet(tool):
 def test_the_output_is_compared_with_the_open_input(tool, line, scratch):
     (scratch / "in.txt").write_bytes(TEXT)
     result = shell(line.format(tool=tool, quiet=quiet(tool)), scratch)
-    assert result.returncode == 1, result.stderr.decode()
+    assert result.returncode == 1, screen_text(result.stderr)
     assert SAME in screen_lines(result.stderr)
     assert (scratch / "in.txt").read_bytes() == TEXT
 
@@ -69,7 +69,7 @@ def test_a_block_device_is_compared_like_a_regular_file(loop_device, line, scrat
     device, content = loop_device
     os.symlink(device, scratch / "other-name")
     result = shell(line.format(device=device), scratch)
-    assert result.returncode == 1, result.stderr.decode()
+    assert result.returncode == 1, screen_text(result.stderr)
     assert SAME in screen_lines(result.stderr)
     with open(device, "rb") as f:
         assert f.read(len(content)) == content, "the device was not written"
@@ -101,6 +101,7 @@ def test_a_loop_device_its_file_and_its_other_nodes_are_one_file(loop_device, li
         assert f.read() == content
 
 
+@linux_only("Wine hands a closed standard descriptor to files of its own")
 @pytest.mark.parametrize("closed", ["<&-", "2>&-", "<&- 2>&-", ">&-", "<&- >&- 2>&-"])
 def test_closed_standard_descriptors_are_taken_by_no_file(closed, scratch):
     """zeltu5 shows a mark every 100 lines: none may land in the output."""
@@ -137,6 +138,7 @@ def test_a_dash_on_a_closed_standard_stream_is_an_invalid_handle(tool, line, sta
     assert (scratch / "in.txt").read_bytes() == TEXT
 
 
+@linux_only("Wine hands a closed standard descriptor to files of its own")
 def test_a_closed_standard_input_is_a_keyboard_at_its_end(scratch):
     (scratch / "in.txt").write_bytes(b"60\r\ny\r\n" + TEXT)
     result = shell("exec zeltu5 in.txt out.txt <&-", scratch)
@@ -162,10 +164,10 @@ def test_a_question_takes_exactly_its_answer_from_standard_input(tool, args, ans
 
 @pytest.mark.parametrize("tool, text_name", [
     ("zeltu5", "-"),
-    ("zeltu5", "/dev/stdin"),
+    pytest.param("zeltu5", "/dev/stdin", marks=linux_only("/dev/stdin names the input of the Wine server")),
     ("zeltu5", "in.txt"),  # standard input reads the same file
     ("zeltu4", "-"),
-    ("zeltu4", "/dev/stdin"),
+    pytest.param("zeltu4", "/dev/stdin", marks=linux_only("/dev/stdin names the input of the Wine server")),
 ])
 def test_a_question_reads_nothing_when_standard_input_carries_the_text(tool, text_name, scratch):
     """printf '10\\r\\ny text\\r\\n' | zeltu5 /dev/stdin out.txt once took the

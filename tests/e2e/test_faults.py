@@ -13,7 +13,7 @@ import subprocess
 
 import pytest
 
-from conftest import NO_ROOT_REASON, not_under_sanitizers, QUIET, crlf, fifo_end, may_run_as_root, run, tool_path
+from conftest import NO_ROOT_REASON, QUIET, crlf, fifo_end, linux_only, may_run_as_root, not_under_sanitizers, run, tool_path
 
 needs_private_mounts = pytest.mark.skipif(
     not may_run_as_root() or shutil.which("unshare") is None,
@@ -48,6 +48,7 @@ def complete_result(tool, scratch, text):
     return (scratch / "whole-out.txt").read_bytes()
 
 
+@linux_only("the Wine server outside the private mount namespace opens the files")
 @needs_private_mounts
 @pytest.mark.parametrize("tool", ["zeltu1", "zeltu2", "zeltu4", "zeltu5"])
 def test_a_full_file_system_stops_with_101_and_keeps_whole_blocks(tool, scratch):
@@ -65,6 +66,7 @@ def test_a_full_file_system_stops_with_101_and_keeps_whole_blocks(tool, scratch)
     assert (scratch / "in.txt").read_bytes() == text
 
 
+@linux_only("the Wine server outside the private mount namespace opens the files")
 @needs_private_mounts
 def test_a_read_only_file_system_stops_with_150(scratch):
     (scratch / "in.txt").write_bytes(crlf("text"))
@@ -103,6 +105,7 @@ def ram_scratch():
         yield __import__("pathlib").Path(folder)
 
 
+@linux_only("the memory measured would be Wine's")
 @not_under_sanitizers
 def test_a_1_gib_input_runs_in_a_few_mb(ram_scratch):
     line = ("Текст без красной строки, " * 3).encode("cp866") + b"\r\n"
@@ -117,6 +120,7 @@ def test_a_1_gib_input_runs_in_a_few_mb(ram_scratch):
     assert peak < 4 * 1024, f"peak memory {peak} KB"
 
 
+@linux_only("the memory measured would be Wine's")
 @not_under_sanitizers
 def test_a_single_line_of_200_mb(ram_scratch):
     word = "абзац ".encode("cp866")
@@ -150,6 +154,7 @@ def test_endless_zeros_run_until_the_output_is_full(scratch):
     assert result.stdout.startswith(b"Runtime error 101 at ")
 
 
+@linux_only("Windows programs get no signals but the console's events")
 @pytest.mark.parametrize("signal_number", [signal.SIGTERM, signal.SIGHUP])
 def test_end_signals_during_a_run(tty_run, scratch, signal_number):
     os.mkfifo(scratch / "in.fifo")
@@ -163,6 +168,7 @@ def test_end_signals_during_a_run(tty_run, scratch, signal_number):
         assert job.finish() == -signal_number
 
 
+@linux_only("Windows programs get no signals but the console's events")
 @pytest.mark.parametrize("signal_number", [signal.SIGTERM, signal.SIGHUP])
 def test_end_signals_at_the_indent_prompt(tty_run, scratch, signal_number):
     (scratch / "in.txt").write_bytes(crlf("", "p"))
@@ -173,6 +179,7 @@ def test_end_signals_at_the_indent_prompt(tty_run, scratch, signal_number):
     assert not (scratch / "out.txt").exists()
 
 
+@linux_only("Windows has no background jobs of a terminal")
 def test_a_tool_in_the_background_leaves_the_terminal_alone(terminal, scratch):
     """Started with & from an interactive shell, the tool finishes without
     being stopped by the terminal, and the settings stay as they were."""

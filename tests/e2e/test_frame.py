@@ -7,7 +7,7 @@ import stat
 
 import pytest
 
-from conftest import NO_ROOT_REASON, QUIET, TOOLS, cp866, crlf, may_run_as_root, run, screen_lines
+from conftest import NO_ROOT_REASON, QUIET, TOOLS, cp866, crlf, linux_only, may_run_as_root, run, screen_lines
 
 
 BANNER_FIRST_LINE = {
@@ -139,6 +139,7 @@ def test_control_characters_of_the_command_line_are_shown_as_question_marks(plac
 
 
 @pytest.mark.skipif(not may_run_as_root(), reason=f"runs a tool as another user: {NO_ROOT_REASON}")
+@linux_only("Wine refuses a prefix that another user owns")
 @pytest.mark.parametrize("tool", TOOLS)
 def test_input_readable_only_by_another_user(tool, scratch):
     os.chmod(scratch, 0o777)
@@ -196,6 +197,7 @@ def test_names_are_used_whole(tool, scratch):
     assert cut not in os.listdir(os.fsencode(scratch))
 
 
+@linux_only("/dev/stdin names the input of the Wine server, not the program's")
 @pytest.mark.parametrize("tool", TOOLS)
 def test_input_from_a_pipe(tool, scratch):
     import subprocess
@@ -210,6 +212,7 @@ def test_input_from_a_pipe(tool, scratch):
     assert (scratch / "out.txt").read_bytes().endswith(crlf("text"))
 
 
+@linux_only("/proc is a Linux file system")
 def test_a_file_that_tells_no_size_is_read_whole(scratch):
     content = open("/proc/version", "rb").read()  # a regular file of size 0
     assert content and os.stat("/proc/version").st_size == 0

@@ -4,7 +4,7 @@ the line after it gets exactly n leading spaces."""
 
 import pytest
 
-from conftest import crlf, run
+from conftest import crlf, run, screen_text
 
 SP = " "
 
@@ -40,7 +40,7 @@ def test_indenting(scratch, name, width, lines, expected):
 
 def test_the_prompt_comes_before_the_input_is_opened(scratch):
     result = run("zeltu4", "missing.txt", "out.txt", stdin=b"7\n", cwd=scratch)
-    screen = result.stderr.decode()
+    screen = screen_text(result.stderr)
     assert screen.index("Введите количество пробелов в красной строке: 7") < screen.index("Файл missing.txt не найден!")
     assert result.returncode == 2
 
@@ -50,7 +50,7 @@ def test_a_typed_text_that_is_no_number_is_asked_again(scratch):
     result = run("zeltu4", "in.txt", "out.txt", stdin=b"abc def\n\n  x\n6 y\n", cwd=scratch)
     assert result.returncode == 0, "the pending status must not pass for a missing input"
     prompt = "Введите количество пробелов в красной строке: "
-    assert result.stderr.decode().count(prompt) == 3
+    assert screen_text(result.stderr).count(prompt) == 3
     assert (scratch / "out.txt").read_bytes() == crlf("", " " * 6 + "p")
 
 

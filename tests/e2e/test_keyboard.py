@@ -9,9 +9,11 @@ import time
 
 import pytest
 
-from conftest import run
+from conftest import linux_only, run
 
 UP, F1, DELETE, CTRL_RIGHT, ALT_X = "\x1b[A", "\x1bOP", "\x1b[3~", "\x1b[1;5C", "\x1bx"
+
+pytestmark = linux_only("the keyboard probe is built for Linux only; the tools' own prompts are tested in a console")
 
 
 def probe(tty_run, scratch, *steps):

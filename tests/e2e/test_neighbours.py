@@ -15,7 +15,7 @@ import time
 
 import pytest
 
-from conftest import BIN, children_of, crlf, run, tool_path
+from conftest import TOOL_DIR, children_of, crlf, linux_only, run, tool_path
 
 SHELLS = {
     "bash": ["/bin/bash", "--norc", "--noprofile", "-i"],
@@ -31,7 +31,7 @@ class Shell:
     def __init__(self, terminal, kind, cwd):
         self.cwd = cwd
         self.term = terminal(SHELLS[kind][0], SHELLS[kind][1:], cwd,
-                             env={"PATH": f"{BIN}:{os.environ['PATH']}", "PS1": "$ ", "HISTFILE": "/dev/null"})
+                             env={"PATH": f"{TOOL_DIR}:{os.environ['PATH']}", "PS1": "$ ", "HISTFILE": "/dev/null"})
         self.marks = 0
         self.run("stty -g > before.stty")
 
@@ -70,6 +70,7 @@ def before(shell):
     return (shell.cwd / "before.stty").read_text()
 
 
+@linux_only("Wine gives a program the terminal as its console only when standard output is that terminal")
 def test_a_pipeline_where_one_tool_asks_and_one_starts_later(shell, scratch):
     """The later tool starts while the first is in key mode: it must not
     take those settings for the terminal's own."""
@@ -107,6 +108,7 @@ def test_pipelines_and_batches_leave_the_settings_as_they_were(shell, scratch, l
         assert (scratch / "texts" / "t3.txt.separated").read_bytes() == separated
 
 
+@linux_only("Windows has no job control")
 def test_a_job_started_in_the_background_asks_once_brought_to_the_foreground(shell, scratch):
     """Started in the background, the tool waits for the foreground before
     it takes any setting; what runs after it in the job finds the terminal
@@ -128,6 +130,7 @@ def test_a_job_started_in_the_background_asks_once_brought_to_the_foreground(she
     assert shell.close() == before(shell)
 
 
+@linux_only("Windows has no job control")
 def test_a_break_sent_to_a_background_job_ends_it(shell, scratch):
     """kill -INT on a job waiting for its input in the background ends it
     with 255; the job is not stopped by the terminal."""
@@ -139,6 +142,7 @@ def test_a_break_sent_to_a_background_job_ends_it(shell, scratch):
     assert not (scratch / "out.txt").exists()
 
 
+@linux_only("Windows has no job control")
 def test_a_job_stopped_at_a_question_gives_the_terminal_back(shell, scratch):
     """Stopped at its key prompt, the tool has put back what it set, also
     under a shell that does not reset the terminal itself (dash); fg takes

@@ -11,7 +11,7 @@ import tempfile
 
 import pytest
 
-from conftest import shell, not_under_sanitizers, QUIET, TOOLS, UTF8, crlf, run, tool_path
+from conftest import QUIET, TOOLS, UTF8, crlf, linux_only, not_under_sanitizers, run, screen_text, shell, tool_path
 
 TEXT = crlf(*[(" " if i % 9 == 0 else "") + f"Строка {i} " + "слово " * (i % 13) for i in range(30000)])
 FIRST_BANNER_LINE = {
@@ -40,6 +40,7 @@ def needs_strace(test):
         pytest.mark.skipif(shutil.which("strace") is None, reason="strace is not installed")(test))
 
 
+@linux_only("strace sees Wine's writes, not the program's")
 @needs_strace
 @pytest.mark.parametrize("tool", TOOLS)
 @pytest.mark.parametrize("output", ["/dev/stdout", "-"])
@@ -66,7 +67,7 @@ def test_a_dash_is_the_standard_stream(tool, line, scratch):
     expected = run(tool, "in.txt", "by-name.txt", *QUIET[tool], cwd=scratch)
     assert expected.returncode == 0
     result = shell(line.format(tool=tool, args=" ".join(QUIET[tool])), scratch)
-    assert result.returncode == 0, result.stderr.decode()
+    assert result.returncode == 0, screen_text(result.stderr)
     assert (scratch / "out.txt").read_bytes() == (scratch / "by-name.txt").read_bytes()
 
 
@@ -75,7 +76,7 @@ def test_a_pipeline_of_utf8_text_through_iconv(scratch):
     (scratch / "a.txt").write_text(prose * 50, encoding="utf-8")
     result = shell("iconv -f UTF-8 -t CP866//TRANSLIT a.txt | sed 's/$/\\r/' | zeltu5 - - 30 /y "
                    "| iconv -f CP866 -t UTF-8", scratch)
-    assert result.returncode == 0, result.stderr.decode()
+    assert result.returncode == 0, screen_text(result.stderr)
     lines = result.stdout.decode("utf-8").split("\r\n")
     assert lines[0] == "" and all(len(line) <= 30 for line in lines)
     assert "<<Тихо>>, -- сказал он." in lines, "« » and — are not in code page 866: iconv spells them"
@@ -91,18 +92,19 @@ def test_questions_stay_on_the_terminal_when_standard_error_is_elsewhere(tty_run
     assert "40" in screen, "the typed answer is echoed on the terminal"
     assert "Перевод файла" not in screen, "the banner stays on standard error"
     if messages == "2>log.txt":
-        log = (scratch / "log.txt").read_text()
+        log = screen_text((scratch / "log.txt").read_bytes())
         assert log.startswith("Перевод файла") and "Введите" not in log
     assert (scratch / "out.txt").read_bytes().startswith(b"\r\n")
 
 
+@linux_only("strace sees Wine's writes, not the program's")
 @needs_strace
 @pytest.mark.parametrize("tool", TOOLS)
 def test_each_screen_line_is_one_write_ending_with_lf(tool, scratch):
     result = shell(f"strace -s 100000 -o trace.txt -e trace=write -e signal=none {tool} missing.txt out.txt {' '.join(QUIET[tool])}",
                    scratch)
     assert result.returncode == 2
-    screen = result.stderr.decode("utf-8")
+    screen = screen_text(result.stderr)
     assert "\r" not in screen
     lines = screen.split("\n")[:-1]
     assert lines[-1] == "Файл missing.txt не найден!"
@@ -125,6 +127,7 @@ def koi8r_locale():
     shutil.rmtree(folder)
 
 
+@linux_only("a Windows program has no locale: its screen is code page 866")
 @pytest.mark.parametrize("tool", TOOLS)
 def test_the_screen_is_in_the_locales_character_set(tool, scratch, koi8r_locale):
     result = run(tool, "missing.txt", "out.txt", *QUIET[tool], cwd=scratch, env=koi8r_locale)
@@ -143,6 +146,7 @@ def test_a_terminal_of_the_locales_character_set_types_in_it(tty_run, scratch, k
     assert (scratch / "out.txt").read_bytes() == crlf("abc")
 
 
+@linux_only("a Windows program has no locale: its screen is code page 866")
 def test_without_the_locales_letters_the_screen_spells_them(scratch):
     result = run("zeltu1", "missing.txt", "out.txt", cwd=scratch, env={"LC_ALL": "C", "LANG": "C"})
     assert result.returncode == 2
@@ -150,6 +154,7 @@ def test_without_the_locales_letters_the_screen_spells_them(scratch):
     assert b"missing.txt" in result.stderr
 
 
+@linux_only("TERM means nothing to a Windows console")
 @pytest.mark.parametrize("term, cleared", [("xterm", True), ("dumb", False), (None, False)])
 def test_the_screen_is_cleared_only_for_a_terminal_that_can(terminal, scratch, term, cleared):
     (scratch / "in.txt").write_bytes(b"")

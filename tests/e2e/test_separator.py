@@ -6,7 +6,7 @@ import signal
 
 import pytest
 
-from conftest import crlf, run
+from conftest import crlf, linux_only, run
 
 
 @pytest.mark.parametrize("name, given, expected", [
@@ -47,6 +47,7 @@ def test_a_large_text_comes_through_whole(scratch):
     assert (scratch / "out.txt").read_bytes() == (b"\r\n" + paragraph) * 20000
 
 
+@linux_only("Windows has no FIFOs")
 def test_break_key_ends_a_run_that_waits_for_its_input(tty_run, scratch):
     os.mkfifo(scratch / "in.fifo")
     job = tty_run("zeltu1", ["in.fifo", "out.txt"], scratch)
@@ -57,6 +58,7 @@ def test_break_key_ends_a_run_that_waits_for_its_input(tty_run, scratch):
     assert (scratch / "out.txt").exists() is False, "the output is created after the input is open"
 
 
+@linux_only("Windows programs get no signals but the console's events")
 def test_sigterm_ends_the_run_by_its_signal(tty_run, scratch):
     os.mkfifo(scratch / "in.fifo")
     job = tty_run("zeltu1", ["in.fifo", "out.txt"], scratch)

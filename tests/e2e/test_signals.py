@@ -12,7 +12,7 @@ import time
 
 import pytest
 
-from conftest import children_of, shell, not_under_sanitizers, QUIET, TOOLS, UTF8, crlf, fifo_end, run, tool_path
+from conftest import ON_WINE, QUIET, TOOLS, UTF8, children_of, crlf, fifo_end, linux_only, not_under_sanitizers, run, shell, tool_path
 
 TEXT = crlf(*[(" " if i % 9 == 0 else "") + f"Строка {i} " + "слово " * (i % 13) for i in range(40000)])
 
@@ -30,6 +30,7 @@ LONG_LINE_CASES = [
 ]
 
 
+@linux_only("ulimit -v limits Wine itself, which cannot start")
 @not_under_sanitizers
 @pytest.mark.parametrize("tool, args, encoding", LONG_LINE_CASES)
 def test_a_line_of_96_mb_runs_in_32_mb_of_address_space(tool, args, encoding, scratch):
@@ -86,6 +87,7 @@ def test_a_failed_allocation_is_the_stop_with_code_8(scratch):
     assert b"terminate called" not in result.stderr
 
 
+@linux_only("ulimit -v limits Wine itself, which cannot start")
 @not_under_sanitizers
 @pytest.mark.parametrize("tool", TOOLS)
 def test_no_memory_limit_makes_a_tool_abort(tool, scratch):
@@ -103,6 +105,7 @@ def test_no_memory_limit_makes_a_tool_abort(tool, scratch):
             assert result.stdout.startswith(b"Runtime error 008 at ")
 
 
+@linux_only("ulimit -v limits Wine itself, which cannot start")
 @not_under_sanitizers
 def test_out_of_memory_in_a_terminal_restores_it(tty_run, scratch):
     limit = limit_where_the_buffers_fail(scratch)
@@ -112,6 +115,7 @@ def test_out_of_memory_in_a_terminal_restores_it(tty_run, scratch):
     assert "Runtime error 008 at " in job.term.text()
 
 
+@linux_only("Wine leaves SIGXFSZ at its default: the file-size limit kills it")
 @not_under_sanitizers
 def test_the_file_size_limit_is_a_full_disk(scratch):
     whole = complete_output("zeltu1", scratch, TEXT)
@@ -124,7 +128,8 @@ def test_the_file_size_limit_is_a_full_disk(scratch):
 
 
 @pytest.mark.parametrize("tool", TOOLS)
-@pytest.mark.parametrize("output", ["/dev/stdout", "-"])
+@pytest.mark.parametrize("output", [
+    pytest.param("/dev/stdout", marks=linux_only("/dev/stdout names the output of the Wine server")), "-"])
 def test_a_reader_that_goes_away_ends_the_run_by_sigpipe(tool, output, scratch):
     (scratch / "in.txt").write_bytes(TEXT)
     job = subprocess.Popen([tool_path(tool), "in.txt", output, *QUIET[tool]], cwd=scratch, stdin=subprocess.DEVNULL,
@@ -132,11 +137,13 @@ def test_a_reader_that_goes_away_ends_the_run_by_sigpipe(tool, output, scratch):
     assert len(job.stdout.read(10)) == 10
     job.stdout.close()  # as head -c 10 does
     screen = job.stderr.read()
-    assert job.wait(timeout=60) == -signal.SIGPIPE
+    # A Windows program ends quietly with the status that SIGPIPE gives.
+    assert job.wait(timeout=60) == (128 + signal.SIGPIPE if ON_WINE else -signal.SIGPIPE)
     assert b"Runtime error" not in screen
     assert (scratch / "in.txt").read_bytes() == TEXT
 
 
+@linux_only("a Windows program gets no SIGPIPE: it ends with 141 whatever its parent ignores")
 def test_a_reader_that_goes_away_is_a_failure_when_sigpipe_is_ignored(scratch):
     (scratch / "in.txt").write_bytes(TEXT)
     job = subprocess.Popen([tool_path("zeltu1"), "in.txt", "-"], cwd=scratch, stdin=subprocess.DEVNULL,
@@ -156,6 +163,7 @@ def test_a_reader_that_goes_away_in_a_terminal_restores_it(tty_run, scratch):
     assert job.finish() == 0  # the status of head, the last of the pipeline
 
 
+@linux_only("Windows programs get no signals but the console's events")
 @pytest.mark.parametrize("signal_number", [signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM, signal.SIGTERM,
                                            signal.SIGHUP, signal.SIGUSR2, signal.SIGXCPU, signal.SIGRTMIN])
 def test_every_ending_signal_restores_the_terminal_at_a_key_prompt(tty_run, scratch, signal_number):
@@ -167,6 +175,7 @@ def test_every_ending_signal_restores_the_terminal_at_a_key_prompt(tty_run, scra
     assert not (scratch / "out.txt").exists()
 
 
+@linux_only("Windows programs get no signals but the console's events")
 def test_the_quit_key_during_a_run_restores_the_terminal(tty_run, scratch):
     os.mkfifo(scratch / "in.fifo")
     job = tty_run("zeltu1", ["in.fifo", "out.txt"], scratch)
@@ -179,6 +188,7 @@ def test_the_quit_key_during_a_run_restores_the_terminal(tty_run, scratch):
         assert job.finish() == -signal.SIGQUIT
 
 
+@linux_only("Windows has no job control")
 def test_stopped_and_continued_at_a_key_prompt_the_key_needs_no_enter(terminal, scratch):
     """A job of an interactive shell, stopped at its key prompt and brought
     back with fg, reads its key without Enter again."""
@@ -200,6 +210,7 @@ def test_stopped_and_continued_at_a_key_prompt_the_key_needs_no_enter(terminal, 
     assert (scratch / "before.stty").read_text() == (scratch / "after.stty").read_text()
 
 
+@linux_only("Windows has no FIFOs")
 @pytest.mark.parametrize("tool", TOOLS)
 @pytest.mark.parametrize("writer", ["none", "silent"])
 def test_the_break_key_leaves_a_fifo_that_waits(tty_run, scratch, tool, writer):
@@ -221,6 +232,7 @@ def test_the_break_key_leaves_a_fifo_that_waits(tty_run, scratch, tool, writer):
     assert job.term.text().count("^C") == 1
 
 
+@linux_only("Windows has no FIFOs")
 @pytest.mark.parametrize("tool", TOOLS)
 def test_the_break_key_is_acted_on_at_the_next_line(tty_run, scratch, tool):
     """The tool works on lines fed through a FIFO; the break key ends it
@@ -243,6 +255,7 @@ def test_the_break_key_is_acted_on_at_the_next_line(tty_run, scratch, tool):
     assert len(kept) % 128 == 0 and fed.startswith(kept) and len(fed) - len(kept) < 128 + 300
 
 
+@linux_only("Windows has no FIFOs")
 def test_the_break_key_leaves_an_output_that_does_not_drain(tty_run, scratch):
     (scratch / "in.txt").write_bytes(TEXT)
     os.mkfifo(scratch / "out.fifo")

@@ -3,13 +3,13 @@
 
 import pytest
 
-from conftest import QUIET, TOOLS, run
+from conftest import QUIET, TOOLS, run, screen_text
 
 
 def convert(scratch, tool, given, *args, options=("--unix",)):
     (scratch / "in.txt").write_bytes(given)
     result = run(tool, *options, "in.txt", "out.txt", *args, cwd=scratch)
-    assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
+    assert result.returncode == 0, screen_text(result.stderr)
     assert (scratch / "in.txt").read_bytes() == given
     return (scratch / "out.txt").read_bytes()
 
@@ -110,4 +110,4 @@ def test_a_name_beginning_with_a_dash_follows_two_dashes(tool, scratch):
     assert result.returncode == 0
     assert (scratch / "-out.txt").exists()
     refused = run(tool, "-in.txt", "-out.txt", *QUIET[tool], cwd=scratch)
-    assert refused.returncode == 1 and "Неизвестный ключ -in.txt!" in refused.stderr.decode()
+    assert refused.returncode == 1 and "Неизвестный ключ -in.txt!" in screen_text(refused.stderr)

@@ -6,7 +6,7 @@ import os
 
 import pytest
 
-from conftest import crlf, run, screen_lines
+from conftest import crlf, run, screen_lines, screen_text
 
 
 def wrap(scratch, lines, n, option="n"):
@@ -73,7 +73,7 @@ def test_empty_input_gives_empty_output_even_with_the_option(scratch):
 def test_progress_marks(scratch, lines, marks):
     (scratch / "in.txt").write_bytes(crlf(*["строка"] * lines))
     result = run("zeltu5", "in.txt", "out.txt", "60", "n", cwd=scratch)
-    screen = result.stderr.decode()
+    screen = screen_text(result.stderr)
     assert screen.endswith("\n\n" + "." * marks), "the marks follow the banner's empty line, no line end after"
 
 
@@ -97,7 +97,7 @@ def test_prompts_when_settings_are_missing(scratch, args, typed, prompts):
     (scratch / "in.txt").write_bytes(crlf("", "abc"))
     result = run("zeltu5", "in.txt", "out.txt", *args, stdin=typed, cwd=scratch)
     assert result.returncode == 0
-    screen = result.stderr.decode()
+    screen = screen_text(result.stderr)
     assert ("Введите предельную длину строки: " in screen) == ("number" in prompts)
     assert ("Вставлять ли пустую строку после каждого абзаца? (Y/N)" in screen) == ("key" in prompts)
     assert (scratch / "out.txt").read_bytes() == crlf("", "", "", "abc")
@@ -113,7 +113,7 @@ def test_the_key_prompt_ignores_other_keys(scratch):
 def test_nothing_is_asked_when_the_input_is_missing(scratch):
     result = run("zeltu5", "missing.txt", "out.txt", cwd=scratch)
     assert result.returncode == 2
-    assert "Введите" not in result.stderr.decode()
+    assert "Введите" not in screen_text(result.stderr)
     assert not (scratch / "out.txt").exists()
 
 
