@@ -8,7 +8,8 @@ set -euo pipefail
 build=(cmake g++ make libc6-dev)
 test=(libgtest-dev python3-pytest python3-pexpect python3-pyte clang libclang-rt-14-dev
       man-db groff-base dpkg-dev file util-linux mount procps time strace locales
-      build-essential debhelper fakeroot lintian devscripts licensecheck)
+      build-essential debhelper fakeroot lintian devscripts licensecheck
+      g++-mingw-w64-x86-64 wine64 bsdextrautils)
 bench=(hyperfine time python3)
 
 case "${1:-build}" in

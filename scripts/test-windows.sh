@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-builds the Windows programs and runs the end-to-end tests against
 # them under Wine, with the differential test beside the Linux build
 # (build/release, made first if missing). Wine gets a prefix of its own in

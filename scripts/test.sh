@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds everything and runs every test: the unit and end-to-end tests in
-# the optimised and in the sanitizer build, a short fuzzing run, the manual
-# pages, the licence line of every source file and the Debian packages.
-# Apart from the packages its first step installs, it leaves the machine as
-# it found it: nothing is installed on the host, and file systems are
-# mounted only in private mount namespaces; it checks both at its end.
+# the optimised and in the sanitizer build, the end-to-end tests of the
+# Windows programs under Wine, a short fuzzing run, the manual pages, the
+# licence line of every source file, the Debian packages and the Windows
+# zip. Apart from the packages its first step installs, it leaves the
+# machine as it found it: nothing is installed on the host, and file
+# systems are mounted only in private mount namespaces; it checks both at
+# its end.
 #   FUZZ_SECONDS=N   seconds of fuzzing for each target (default 12; 0: none)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +33,9 @@ for preset in release sanitize; do
   fi
 done
 
+echo "== Windows build and end-to-end tests under Wine"
+bash scripts/test-windows.sh
+
 if [ "${FUZZ_SECONDS:-12}" -gt 0 ]; then
   echo "== fuzzing, a short run of every target"
   bash fuzz/run.sh --seconds "${FUZZ_SECONDS:-12}"
@@ -46,6 +51,9 @@ bash scripts/check-licence.sh
 
 echo "== Debian package"
 bash scripts/check-package.sh
+
+echo "== Windows package"
+bash scripts/check-windows-zip.sh
 
 echo "== the host as it was"
 if [ "$(record_host)" != "$host_before" ]; then

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Windows programs against the Linux ones: the same random DOS and Unix
 texts through both, by name and through pipes, give the same output bytes,
 the same screen text and the same exit statuses."""
