@@ -37,7 +37,7 @@ def _wine_launchers():
         raise RuntimeError("ZELTU_RUNNER=wine needs a WINEPREFIX of its own (scripts/test-windows.sh makes one)")
     folder = pathlib.Path(tempfile.mkdtemp(prefix="zeltu-launchers-", dir=os.environ["WINEPREFIX"]))
     atexit.register(shutil.rmtree, folder, True)
-    for name in TOOLS:
+    for name in (*TOOLS, "keyboard_probe"):
         launcher = folder / name
         launcher.write_text(f'#!/bin/sh\nWINEDEBUG=-all WINELOADER={WINE} exec {WINE} "{BIN / (name + ".exe")}" "$@"\n')
         launcher.chmod(0o755)
@@ -258,11 +258,20 @@ class TtyRun:
     """A tool run as a foreground job in a pseudo-terminal, with its
     terminal's settings recorded before and after it."""
 
-    def __init__(self, terminal, tool, args, cwd, shell="", env=None):
+    def __init__(self, terminal, tool, args, cwd, shell="", env=None, redirect=""):
         self.cwd = pathlib.Path(cwd)
         self.result_file = self.cwd / "tty-result.json"
         in_tty = [IN_TTY, str(self.result_file)]
-        if shell:
+        if redirect and ON_WINE:
+            # Wine makes the terminal a program's console only when its
+            # standard output is the terminal: cmd, which has the console,
+            # redirects for the tool.
+            program = "Z:" + str(BIN / (tool + ".exe")).replace("/", "\\")
+            line = " ".join([program, *args, redirect.replace("/dev/null", "NUL")])
+            in_tty += [WINE, "cmd", "/c", line]
+        elif redirect:
+            in_tty += ["/bin/sh", "-c", "exec " + " ".join(f"'{a}'" for a in [tool_path(tool), *args]) + " " + redirect]
+        elif shell:
             # The tool run by sh: shell holds "{tool}" where the command goes,
             # as in "ulimit -v 10000; exec {tool} 2>/dev/null".
             command = " ".join(f"'{a}'" for a in [tool_path(tool), *args])
@@ -303,6 +312,6 @@ class TtyRun:
 
 @pytest.fixture
 def tty_run(terminal):
-    def start(tool, args, cwd, shell="", env=None):
-        return TtyRun(terminal, tool, args, cwd, shell, env)
+    def start(tool, args, cwd, shell="", env=None, redirect=""):
+        return TtyRun(terminal, tool, args, cwd, shell, env, redirect)
     return start

@@ -13,8 +13,6 @@ from conftest import linux_only, run
 
 UP, F1, DELETE, CTRL_RIGHT, ALT_X = "\x1b[A", "\x1bOP", "\x1b[3~", "\x1b[1;5C", "\x1bx"
 
-pytestmark = linux_only("the keyboard probe is built for Linux only; the tools' own prompts are tested in a console")
-
 
 def probe(tty_run, scratch, *steps):
     job = tty_run("keyboard_probe", list(steps), scratch)
@@ -23,7 +21,10 @@ def probe(tty_run, scratch, *steps):
 
 
 def answers(job):
-    return re.findall(r"^(?:key|number) .*$", job.term.raw.decode("utf-8", "replace").replace("\r", ""), re.M)
+    """The probe's lines, as the terminal shows them (a Windows console
+    draws its screen with cursor moves rather than line ends)."""
+    job.term.pump(0.2)
+    return re.findall(r"^(?:key|number) .*$", job.term.text(), re.M)
 
 
 @pytest.mark.parametrize("typed, value", [
@@ -45,6 +46,7 @@ def test_typed_line_editing(tty_run, scratch, typed, value):
     assert job.finish() == 0
 
 
+@linux_only("Wine's console takes a lone Esc for the start of a sequence and drops it")
 def test_esc_erases_the_line(tty_run, scratch):
     job = probe(tty_run, scratch, "number")
     job.term.send("987")
@@ -102,7 +104,7 @@ def test_a_text_that_is_no_number(tty_run, scratch):
     (DELETE, [0, 83]),
     (CTRL_RIGHT, [0, 116]),
     ("\x1b[1;2Q", [0, 85]),  # Shift-F2
-    ("\x1b[[A", [0, 59]),    # F1 of the Linux console
+    pytest.param("\x1b[[A", [0, 59], marks=linux_only("Wine's console knows no keys of the Linux console")),
     (ALT_X, [0, 45]),
     ("\x7f\b", [8, 8]),
     ("\r\n", [13, 10]),  # Enter, Ctrl-J
@@ -119,6 +121,7 @@ def test_read_key(tty_run, scratch, typed, codes):
     assert job.finish() == 0
 
 
+@linux_only("Wine's console takes a lone Esc for the start of a sequence and drops it")
 def test_a_lone_esc_is_the_esc_key(tty_run, scratch):
     job = probe(tty_run, scratch, "key", "key")
     job.term.send("\x1b")

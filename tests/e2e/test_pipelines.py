@@ -82,16 +82,17 @@ def test_a_pipeline_of_utf8_text_through_iconv(scratch):
     assert "<<Тихо>>, -- сказал он." in lines, "« » and — are not in code page 866: iconv spells them"
 
 
-@pytest.mark.parametrize("messages", ["2>log.txt", "2>/dev/null"])
-def test_questions_stay_on_the_terminal_when_standard_error_is_elsewhere(tty_run, scratch, messages):
+@pytest.mark.parametrize("output, messages", [
+    ("out.txt", "2>log.txt"), ("out.txt", "2>/dev/null"), ("-", ">out.txt 2>log.txt")])
+def test_questions_stay_on_the_terminal_when_standard_error_is_elsewhere(tty_run, scratch, output, messages):
     (scratch / "in.txt").write_bytes(crlf(*["строка " * 12] * 10))
-    job = tty_run("zeltu5", ["in.txt", "out.txt"], scratch, shell="exec {tool} " + messages)
+    job = tty_run("zeltu5", ["in.txt", output], scratch, redirect=messages)
     job.answer_zeltu5(40, "y")
     assert job.finish() == 0
     screen = job.term.text()
     assert "40" in screen, "the typed answer is echoed on the terminal"
     assert "Перевод файла" not in screen, "the banner stays on standard error"
-    if messages == "2>log.txt":
+    if "log.txt" in messages:
         log = screen_text((scratch / "log.txt").read_bytes())
         assert log.startswith("Перевод файла") and "Введите" not in log
     assert (scratch / "out.txt").read_bytes().startswith(b"\r\n")
