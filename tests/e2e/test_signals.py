@@ -210,6 +210,23 @@ def test_stopped_and_continued_at_a_key_prompt_the_key_needs_no_enter(terminal, 
     assert (scratch / "before.stty").read_text() == (scratch / "after.stty").read_text()
 
 
+@pytest.mark.parametrize("tool", TOOLS)
+def test_the_break_key_leaves_a_pipe_read_that_waits(tty_run, scratch, tool):
+    """Standard input is a pipe whose writer, the tool itself, sends
+    nothing: the read that waits on it is left at once."""
+    silent_pipe = ("exec /usr/bin/python3 -c 'import os, sys; read, write = os.pipe(); os.set_inheritable(write, True); "
+                   "os.dup2(read, 0); os.execv(sys.argv[1], sys.argv[1:])' {tool}")
+    job = tty_run(tool, ["-", "out.txt", *QUIET[tool]], scratch, shell=silent_pipe)
+    job.term.wait_text("└" if tool != "zeltu5" else "строки)")
+    job.term.pump(0.3)
+    job.term.send("\x03")
+    assert job.finish(timeout=10) == 255
+    # Under Wine the terminal echoes the key too: while no console read
+    # waits, Wine leaves it in its echoing mode.
+    assert job.term.text().count("^C") == (2 if ON_WINE else 1)
+    assert (scratch / "out.txt").read_bytes() == b""
+
+
 @linux_only("Windows has no FIFOs")
 @pytest.mark.parametrize("tool", TOOLS)
 @pytest.mark.parametrize("writer", ["none", "silent"])
