@@ -25,7 +25,7 @@ cp README.md LICENSE "$folder/"
 for page in docs/*.[17]; do
   # Plain text: no escapes for bold or underline, no hyphenation that
   # depends on the groff at hand.
-  MANWIDTH=80 groff -man -Tutf8 -P-cbou -rHY=0 -rLL=78n "$page" 2>/dev/null | col -bx >"$folder/$(basename "$page").txt"
+  groff -k -man -Tutf8 -P-cbou -rHY=0 -rLL=78n "$page" 2>/dev/null | col -bx >"$folder/$(basename "$page").txt"
 done
 
 mkdir -p "$out"
