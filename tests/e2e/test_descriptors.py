@@ -75,6 +75,7 @@ def test_a_block_device_is_compared_like_a_regular_file(loop_device, line, scrat
         assert f.read(len(content)) == content, "the device was not written"
 
 
+@linux_only("Windows has no loop devices")
 @pytest.mark.parametrize("line", [
     # A loop device holds the data of the file behind it.
     "zeltu1 {device} disk.img",
@@ -94,7 +95,7 @@ def test_a_loop_device_its_file_and_its_other_nodes_are_one_file(loop_device, li
     device, content = loop_device
     os.mknod(scratch / "node2", stat.S_IFBLK | 0o600, os.stat(device).st_rdev)
     result = shell(line.format(device=device), scratch)
-    assert result.returncode == 1, result.stderr.decode()
+    assert result.returncode == 1, screen_text(result.stderr)
     assert SAME in screen_lines(result.stderr)
     assert (scratch / "disk.img").read_bytes() == content
     with open(device, "rb") as f:
@@ -112,6 +113,7 @@ def test_closed_standard_descriptors_are_taken_by_no_file(closed, scratch):
     assert (scratch / "out.txt").read_bytes() == crlf(*lines)
 
 
+@linux_only("Wine hands a closed standard descriptor to files of its own")
 @pytest.mark.parametrize("tool", TOOLS)
 @pytest.mark.parametrize("line, status, said", [
     # "-" on a stream that was closed names no stream: an invalid handle.
@@ -126,7 +128,7 @@ def test_closed_standard_descriptors_are_taken_by_no_file(closed, scratch):
 def test_a_dash_on_a_closed_standard_stream_is_an_invalid_handle(tool, line, status, said, scratch):
     (scratch / "in.txt").write_bytes(TEXT)
     result = shell(line.format(tool=tool, quiet=quiet(tool)), scratch)
-    assert result.returncode == status, result.stderr.decode()
+    assert result.returncode == status, screen_text(result.stderr)
     if said == "stop":
         assert result.stderr.endswith(b"\r\n") and b"\nRuntime error 006 at " in result.stderr
     elif said:

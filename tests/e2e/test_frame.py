@@ -7,7 +7,7 @@ import stat
 
 import pytest
 
-from conftest import NO_ROOT_REASON, QUIET, TOOLS, cp866, crlf, linux_only, may_run_as_root, run, screen_lines
+from conftest import NO_ROOT_REASON, QUIET, TOOLS, cp866, crlf, linux_only, may_run_as_root, run, screen_lines, screen_text
 
 
 BANNER_FIRST_LINE = {
@@ -119,6 +119,7 @@ AROUND = {
 }
 
 
+@linux_only("a Windows program has no locale: its screen is code page 866")
 @pytest.mark.parametrize("locale", ["C.UTF-8", "C"])
 @pytest.mark.parametrize("given, shown_utf8, shown_c", CONTROLS)
 @pytest.mark.parametrize("place, status", [("name", 2), ("option", 1)])

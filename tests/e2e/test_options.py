@@ -9,7 +9,7 @@ import re
 
 import pytest
 
-from conftest import QUIET, TOOLS, crlf, run, screen_lines, shell
+from conftest import QUIET, TOOLS, crlf, linux_only, run, screen_lines, screen_text, shell
 from test_frame import BANNER_FIRST_LINE
 
 ROOT = pathlib.Path(__file__).parents[2]
@@ -40,7 +40,7 @@ def test_help_shows_the_usage_the_options_the_exit_statuses_and_the_manual_page(
     result = run(tool, *args, cwd=scratch)
     assert result.returncode == 0
     assert result.stderr == b""
-    out = result.stdout.decode("utf-8").split("\n")
+    out = screen_text(result.stdout).split("\n")
     assert out[0] == f"Использование: {tool} [ключи] исходный_файл новый_файл{ARGUMENTS_SHOWN[tool]}"
     assert out[1] == BANNER_FIRST_LINE[tool], "the banner tells what the tool does"
     for short, long in [("-u", "--unix"), ("-q", "--quiet"), ("-h", "--help"), ("-V", "--version")]:
@@ -61,7 +61,7 @@ def test_version_names_the_program_the_package_version_the_copyright_and_the_lic
     result = run(tool, *args, cwd=scratch)
     assert result.returncode == 0
     assert result.stderr == b""
-    assert result.stdout.decode("utf-8").split("\n") == [
+    assert screen_text(result.stdout).split("\n") == [
         f"{tool} (zeltu) {VERSION}",
         "Copyright (C) 2026 the zeltu authors",
         "Лицензия MIT: свободная программа без гарантий; условия в файле LICENSE",
@@ -75,9 +75,11 @@ def test_version_names_the_program_the_package_version_the_copyright_and_the_lic
 @pytest.mark.parametrize("option", ["--help", "-h", "--version", "-V"])
 @pytest.mark.parametrize("command, code", [
     ("{tool} {option} >/dev/full", 101),
-    ("{tool} {option} >&-", 6),  # closed: an invalid handle, not /dev/null
+    pytest.param("{tool} {option} >&-", 6,  # closed: an invalid handle, not /dev/null
+                 marks=linux_only("Wine hands a closed standard descriptor to files of its own")),
     # The reader has gone and the parent ignores SIGPIPE: the write fails.
-    ("trap '' PIPE; {{ sleep .3; {tool} {option}; echo $? >status.txt; }} | true", 31),
+    pytest.param("trap '' PIPE; {{ sleep .3; {tool} {option}; echo $? >status.txt; }} | true", 31,
+                 marks=linux_only("a Windows program gets no SIGPIPE: it ends with 141 whatever its parent ignores")),
 ])
 def test_help_and_version_that_cannot_be_written_stop_with_the_failures_code(tool, option, command, code, scratch):
     result = shell(command.format(tool=tool, option=option), scratch)
@@ -230,6 +232,7 @@ def test_a_quiet_run_still_shows_its_messages_and_its_stop(tool, args, status, s
     assert not (scratch / "out.txt").exists()
 
 
+@linux_only("a Windows console is cleared through its buffer, not by an escape sequence")
 @pytest.mark.parametrize("quiet", [False, True])
 def test_a_quiet_run_asks_its_questions_without_banner_clear_or_marks(tty_run, scratch, quiet):
     text = crlf(*["word " * 20] * 150)
@@ -273,7 +276,8 @@ def test_a_unix_text_read_by_the_dos_rules_is_warned_of(tool, text, options, sho
     assert (scratch / "in.txt").read_bytes() == text
 
 
-@pytest.mark.parametrize("source", ["file", "pipe"])
+@pytest.mark.parametrize("source", [
+    "file", pytest.param("pipe", marks=linux_only("Wine keeps the terminal in line mode while standard input is a pipe"))])
 def test_the_warning_comes_ahead_of_zeltu5s_questions_unless_the_text_is_on_standard_input(tty_run, scratch, source):
     """A text on standard input is read once the questions are answered, so
     that a run stopped at one leaves the stream whole: there the warning

@@ -46,7 +46,7 @@ def test_a_cr_before_the_lf_belongs_to_the_line_end_in_every_tool(scratch, throu
         assert convert(scratch, tool, given, *args) == expected
     else:
         result = run(tool, "--unix", "-", "-", *args, stdin=given, cwd=scratch)
-        assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
+        assert result.returncode == 0, screen_text(result.stderr)
         assert result.stdout == expected
 
 
