@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Cross-builds the Windows programs and runs the end-to-end tests against
 # them under Wine, with the differential test beside the Linux build
-# (build/release, made first if missing). Wine gets a prefix of its own in
-# a temporary folder, removed at the end with its server: the machine is
-# left as it was found.
+# (build/release, made first if missing). Wine gets a prefix and a
+# temporary folder of its own, removed at the end with its server: the
+# machine is left as it was found.
 #   test-windows.sh [PYTEST ARGUMENTS...]   (default: all of tests/e2e)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,12 +16,16 @@ if [ ! -x build/release/bin/zeltu1 ]; then
   cmake --build --preset release -j"${JOBS:-8}" >/dev/null
 fi
 
-WINEPREFIX=$(mktemp -d /tmp/zeltu-wineprefix.XXXXXX)
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER=/usr/lib/wine/wine64
+# The prefix and the temporary folder, where the Wine server keeps its
+# socket and pytest its scratch folders, both in one folder of our own.
+work=$(mktemp -d /tmp/zeltu-wine.XXXXXX)
+mkdir "$work/prefix" "$work/tmp"
+export WINEPREFIX=$work/prefix TMPDIR=$work/tmp
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER=/usr/lib/wine/wine64
 finish() {
   /usr/lib/wine/wineserver -k 2>/dev/null || true
   /usr/lib/wine/wineserver -w 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
+  rm -rf "$work"
 }
 trap finish EXIT
 trap "exit 130" INT

@@ -14,7 +14,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh test
 jobs=$(nproc)
-record_host() { dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort; findmnt -rn -o TARGET,SOURCE,FSTYPE | sort; }
+# Wine keeps a prefix in ~/.wine and its server's socket under /tmp unless
+# told otherwise: neither may be left behind.
+wine_leftovers() { ls -d "$HOME/.wine" /tmp/wine-* /tmp/.wine-* 2>/dev/null || true; }
+record_host() { dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort; findmnt -rn -o TARGET,SOURCE,FSTYPE | sort; wine_leftovers; }
 host_before=$(record_host)
 
 for preset in release sanitize; do
@@ -57,8 +60,8 @@ bash scripts/check-windows-zip.sh
 
 echo "== the host as it was"
 if [ "$(record_host)" != "$host_before" ]; then
-  echo "FAIL the installed packages or the mount table changed during the tests:"
+  echo "FAIL the installed packages, the mount table or Wine's folders changed during the tests:"
   diff <(echo "$host_before") <(record_host) || true
   exit 1
 fi
-echo "ok   installed packages and mount table unchanged"
+echo "ok   installed packages, mount table and Wine's folders unchanged"
