@@ -142,6 +142,7 @@ def test_a_single_line_of_200_mb(ram_scratch):
     assert longest < 60
 
 
+@linux_only("the Wine server outside the private mount namespace opens the files")
 @needs_private_mounts
 @not_under_sanitizers
 def test_endless_zeros_run_until_the_output_is_full(scratch):
