@@ -48,6 +48,7 @@ def test_a_line_of_96_mb_runs_in_32_mb_of_address_space(tool, args, encoding, sc
     assert (scratch / "in.txt").read_bytes() == text
 
 
+@linux_only("ulimit -v limits Wine itself, which cannot start")
 @not_under_sanitizers
 @pytest.mark.parametrize("line, written", [
     (b" " * 96_000_000, b"\r\n  text\r\n"),
@@ -75,6 +76,7 @@ def limit_where_the_buffers_fail(scratch):
     return None
 
 
+@linux_only("ulimit -v limits Wine itself, which cannot start")
 @not_under_sanitizers
 def test_a_failed_allocation_is_the_stop_with_code_8(scratch):
     """Lines need no memory of their own any more; the buffers of the files
