@@ -13,7 +13,11 @@ namespace {
 
 const std::filesystem::path& folder() {
   static const std::filesystem::path made = [] {
-    std::string pattern = "/dev/shm/zeltu-fuzz-XXXXXX";
+    // Inside the run's own folder when fuzz/run.sh gives one: libFuzzer may
+    // end a job without running the atexit handlers, and the script then
+    // removes what is left.
+    const char* parent = std::getenv("ZELTU_FUZZ_DIR");
+    std::string pattern = std::string(parent != nullptr ? parent : "/dev/shm") + "/zeltu-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     std::atexit([] { std::filesystem::remove_all(folder()); });
     return std::filesystem::path(pattern);

@@ -23,6 +23,11 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)" >/dev/null
 root=$(pwd)
 cd build/fuzz
+# The targets' scratch folders go into one folder of this run, removed at
+# its end whatever becomes of the jobs.
+ZELTU_FUZZ_DIR=$(mktemp -d /dev/shm/zeltu-fuzz-run.XXXXXX)
+export ZELTU_FUZZ_DIR
+trap 'rm -rf "$ZELTU_FUZZ_DIR"' EXIT
 
 passed=0 failed=0
 for target in "${targets[@]}"; do

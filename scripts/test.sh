@@ -17,7 +17,9 @@ jobs=$(nproc)
 # Wine keeps a prefix in ~/.wine and its server's socket under /tmp unless
 # told otherwise: neither may be left behind.
 wine_leftovers() { ls -d "$HOME/.wine" /tmp/wine-* /tmp/.wine-* 2>/dev/null || true; }
-record_host() { dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort; findmnt -rn -o TARGET,SOURCE,FSTYPE | sort; wine_leftovers; }
+# Scratch folders of the tests and the fuzz targets are theirs to remove.
+scratch_leftovers() { ls -d /dev/shm/zeltu-* /tmp/zeltu-* 2>/dev/null || true; }
+record_host() { dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort; findmnt -rn -o TARGET,SOURCE,FSTYPE | sort; wine_leftovers; scratch_leftovers; }
 host_before=$(record_host)
 
 for preset in release sanitize; do
@@ -64,4 +66,4 @@ if [ "$(record_host)" != "$host_before" ]; then
   diff <(echo "$host_before") <(record_host) || true
   exit 1
 fi
-echo "ok   installed packages, mount table and Wine's folders unchanged"
+echo "ok   installed packages, mount table, Wine's and the scratch folders unchanged"
