@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "frame/console.h"
 
+#include <cstring>
+
 #include "frame/io_status.h"
 #include "frame/screen_text.h"
 #include "platform/signals.h"
@@ -40,6 +42,21 @@ void Console::writeLine(const Cp866Text& before, ByteView host, const Cp866Text&
 void Console::inform(ByteView text, bool lineEnd) {
   if (quiet_) breakTest();
   else show(platform::screen::Target::messages, text, lineEnd);
+}
+
+void Console::writeInfoRepeated(const Cp866Text& text, std::uint64_t times) {
+  Byte gathered[256];
+  const ByteView one = text.view();
+  std::size_t count = 0;
+  for (; times > 0; --times) {
+    if (count + one.size() > sizeof gathered) {
+      inform(ByteView(gathered, count), false);
+      count = 0;
+    }
+    std::memcpy(gathered + count, one.data(), one.size());
+    count += one.size();
+  }
+  if (count > 0) inform(ByteView(gathered, count), false);
 }
 
 void Console::clearScreen() {

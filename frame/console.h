@@ -8,6 +8,8 @@
 // screen clear and the progress marks.
 #pragma once
 
+#include <cstdint>
+
 #include "frame/cp866_text.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -37,6 +39,9 @@ class Console {
   void clearScreen();
   void writeInfo(const Cp866Text& text) { inform(text.view(), false); }
   void writeInfoLine(const Cp866Text& text = {}) { inform(text.view(), true); }
+  // A short text times over, gathered into as few writes as it takes (the
+  // progress marks of a whole window of lines).
+  void writeInfoRepeated(const Cp866Text& text, std::uint64_t times);
 
   // Ends the run with status 255 when the break key has been pressed.
   void breakTest();

@@ -58,8 +58,7 @@ class WrapperEdit {
   void finish(frame::LineOutput&, bool) {}
 
   void linesRead(std::uint64_t lines) {
-    for (std::uint64_t marks = (linesRead_ + lines) / 100 - linesRead_ / 100; marks > 0; --marks)
-      console_.writeInfo(progressMark);
+    console_.writeInfoRepeated(progressMark, (linesRead_ + lines) / 100 - linesRead_ / 100);
     linesRead_ += lines;
   }
 

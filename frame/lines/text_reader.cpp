@@ -2,6 +2,7 @@
 #include "frame/lines/text_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,11 +18,12 @@ constexpr Byte ctrlZ = 26;
 constexpr std::size_t smallestBuffer = 4096;
 // Zeros right behind the data, for the block scan's look past a line end.
 constexpr std::size_t zerosBehind = 3;
+constexpr std::size_t readAlignment = 64;
 
 }  // namespace
 
 TextReader::~TextReader() {
-  if (buffer_ != nullptr) std::free(buffer_ - scanSpareBefore);
+  std::free(storage_);
 }
 
 void TextReader::breakTest() {
@@ -62,16 +64,24 @@ void TextReader::allocateBuffer() {
   if (file_.kind() == platform::FileKind::regular)
     chunk = std::min<std::uint64_t>(chunk, std::max<std::uint64_t>(smallestBuffer, file_.sizeWhenOpened()));
   capacity_ = chunk + longestHeldPiece;
-  auto* made = static_cast<Byte*>(std::calloc(1, scanSpareBefore + capacity_ + scanSpare));
-  if (made == nullptr) errorStop(platform::code::outOfMemory);
-  buffer_ = made + scanSpareBefore;
+  storage_ = static_cast<Byte*>(std::calloc(1, scanSpareBefore + readAlignment - 1 + capacity_ + scanSpare));
+  if (storage_ == nullptr) errorStop(platform::code::outOfMemory);
+  buffer_ = storage_ + scanSpareBefore;
 }
 
 bool TextReader::refill() {
   if (dataEnded_) return false;
   if (buffer_ == nullptr) allocateBuffer();
+  // The bytes kept stand right before an address aligned to a cache line,
+  // where the read goes: the kernel copies into a buffer that stands a few
+  // bytes off a page's alignment many times slower on some machines.
   const std::size_t kept = end_ - position_;
-  if (position_ > 0 && kept > 0) std::memmove(buffer_, buffer_ + position_, kept);
+  Byte* const base = storage_ + scanSpareBefore;
+  const std::size_t lead = (readAlignment - (reinterpret_cast<std::uintptr_t>(base) + kept) % readAlignment) % readAlignment;
+  Byte* const front = base + lead;
+  if (kept > 0 && front != buffer_ + position_) std::memmove(front, buffer_ + position_, kept);
+  front[-1] = 0;  // the byte before the data is no CR
+  buffer_ = front;
   pieceEnd_ -= std::min(pieceEnd_, position_);
   position_ = 0;
   end_ = kept;

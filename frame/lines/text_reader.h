@@ -111,7 +111,8 @@ class TextReader {
   LineEnds ends_ = LineEnds::dos;
   platform::HostFile file_;
   BreakCheck* breakCheck_ = nullptr;
-  Byte* buffer_ = nullptr;
+  Byte* storage_ = nullptr;   // the allocation, which buffer_ stands in
+  Byte* buffer_ = nullptr;    // the front of the data, which moves at a refill
   std::size_t capacity_ = 0;  // with scanSpareBefore bytes before and scanSpare behind
   std::size_t position_ = 0;
   std::size_t end_ = 0;

@@ -11,6 +11,9 @@ namespace {
 
 // The first buffer; it doubles while a run writes more, up to its full size.
 constexpr std::size_t firstCapacity = 4096;
+constexpr std::size_t bufferAlignment = 64;
+
+constexpr std::size_t roundUp(std::size_t count, std::size_t unit) { return (count + unit - 1) / unit * unit; }
 
 }  // namespace
 
@@ -79,8 +82,12 @@ void TextWriter::openStandardOutput() {
 bool TextWriter::makeRoom() {
   if (capacity_ == fullCapacity_) return flush(count_);
   const std::size_t grown = capacity_ == 0 ? std::min(firstCapacity, fullCapacity_) : std::min(2 * capacity_, fullCapacity_);
-  auto* bigger = static_cast<Byte*>(std::realloc(buffer_, grown + copySpare));
+  // Aligned to a cache line: the kernel copies out of a buffer that stands
+  // a few bytes off a page's alignment many times slower on some machines.
+  auto* bigger = static_cast<Byte*>(std::aligned_alloc(bufferAlignment, roundUp(grown + copySpare, bufferAlignment)));
   if (bigger == nullptr) errorStop(platform::code::outOfMemory);
+  if (count_ > 0) std::memcpy(bigger, buffer_, count_);
+  std::free(buffer_);
   buffer_ = bigger;
   capacity_ = grown;
   setQuickRoom();

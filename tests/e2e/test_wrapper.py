@@ -69,7 +69,7 @@ def test_empty_input_gives_empty_output_even_with_the_option(scratch):
     assert wrap(scratch, [], 10, "/y") == b""
 
 
-@pytest.mark.parametrize("lines, marks", [(99, 0), (100, 1), (250, 2), (1000, 10)])
+@pytest.mark.parametrize("lines, marks", [(99, 0), (100, 1), (250, 2), (1000, 10), (30000, 300)])
 def test_progress_marks(scratch, lines, marks):
     (scratch / "in.txt").write_bytes(crlf(*["строка"] * lines))
     result = run("zeltu5", "in.txt", "out.txt", "60", "n", cwd=scratch)
