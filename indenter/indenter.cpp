@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "frame/lines/byte_scan.h"
 #include "frame/numbers.h"
 #include "frame/tool_frame.h"
 
@@ -32,9 +33,7 @@ constexpr frame::Cp866Text widthPrompt = cp866("Введите количест�
 
 // The bytes without their leading spaces.
 ByteView stripLeadingSpaces(ByteView bytes) {
-  std::size_t spaces = 0;
-  while (spaces < bytes.size() && bytes[spaces] == ' ') ++spaces;
-  return bytes.subspan(spaces);
+  return bytes.subspan(frame::countLeadingBytes(bytes.data(), bytes.data() + bytes.size(), ' '));
 }
 
 // The rule: a mark line (empty, or only spaces) is written as an empty

@@ -4,7 +4,9 @@
 // memchr; past a few blocks memchr takes over.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -28,6 +30,25 @@ inline const platform::Byte* findByte(const platform::Byte* from, const platform
   if (from >= limit) return limit;  // also before a buffer exists
   const void* found = std::memchr(from, wanted, static_cast<std::size_t>(limit - from));
   return found != nullptr ? static_cast<const platform::Byte*>(found) : limit;
+}
+
+// How many bytes from from on are the byte wanted: a line's leading
+// spaces, eight at a time.
+inline std::size_t countLeadingBytes(const platform::Byte* from, const platform::Byte* limit, platform::Byte wanted) {
+  const platform::Byte* at = from;
+  const std::uint64_t pattern = 0x0101010101010101u * wanted;
+  for (; limit - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    const std::uint64_t differs = word ^ pattern;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (differs != 0) return static_cast<std::size_t>(at - from) + static_cast<std::size_t>(std::countr_zero(differs)) / 8;
+    } else {
+      if (differs != 0) return static_cast<std::size_t>(at - from) + static_cast<std::size_t>(std::countl_zero(differs)) / 8;
+    }
+  }
+  while (at < limit && *at == wanted) ++at;
+  return static_cast<std::size_t>(at - from);
 }
 
 // The last byte wanted in [from, limit), or nullptr: the break space of a

@@ -67,37 +67,47 @@ constexpr Edited standingFrom(std::size_t skipped) { return {skipped, true}; }
 
 // What an edit writes to: the writer, behind the lines the pass lets
 // through as they stand, which are copied in one move when the edit writes
-// or the pass is done with them.
+// or the pass is done with them. It fills the writer's buffer through a
+// cursor of its own, and hands the bytes over when a write does not fit
+// and when it ends; the writer is not used otherwise while it lives, and
+// the reader's buffer does not change.
 class LineOutput {
  public:
-  explicit LineOutput(TextWriter& writer) : writer_(writer) {}
+  explicit LineOutput(TextWriter& writer) : writer_(writer) { takeRoom(); }
   LineOutput(const LineOutput&) = delete;
   LineOutput& operator=(const LineOutput&) = delete;
+  ~LineOutput() { giveRoom(); }
 
   void write(ByteView text) {
     release();
-    writer_.write(text);
+    if (text.size() <= room()) [[likely]]
+      at_ = TextWriter::copyBytes(at_, text);
+    else
+      slowly([&] { writer_.write(text); });
   }
   void writeLine(ByteView text) {
     release();
-    writer_.writeLine(text);
+    if (text.size() + 2 <= room()) [[likely]]
+      at_ = writer_.putLineEnd(TextWriter::copyBytes(at_, text));
+    else
+      slowly([&] { writer_.writeLine(text); });
   }
-  void writeLineEnd() {
-    release();
-    writer_.writeLineEnd();
-  }
+  void writeLineEnd() { writeLine({}); }
   void writeRepeated(Byte byte, std::size_t count) {
     release();
-    writer_.writeRepeated(byte, count);
+    slowly([&] { writer_.writeRepeated(byte, count); });
   }
   // Bytes of the reader's buffer (see TextWriter::writeFromInput).
   void writeFromInput(ByteView text) {
     release();
-    writer_.writeFromInput(text);
+    copyFromInput(text);
   }
   void writeLineFromInput(ByteView text) {
     release();
-    writer_.writeLineFromInput(text);
+    if (text.size() <= TextWriter::longestShortCopy && text.size() + 2 <= room()) [[likely]]
+      at_ = writer_.putLineEnd(TextWriter::copyShort(at_, text));
+    else
+      slowly([&] { writer_.writeLineFromInput(text); });
   }
 
   // The pass: the input's bytes from on to go out as they stand, after
@@ -112,12 +122,40 @@ class LineOutput {
   // Copies what was let through; before the reader's buffer changes.
   void release() {
     if (heldEnd_ == heldFrom_) return;
-    writer_.writeFromInput(ByteView(heldFrom_, static_cast<std::size_t>(heldEnd_ - heldFrom_)));
+    const ByteView held(heldFrom_, static_cast<std::size_t>(heldEnd_ - heldFrom_));
     heldFrom_ = heldEnd_;
+    copyFromInput(held);
   }
 
  private:
+  std::size_t room() const { return static_cast<std::size_t>(end_ - at_); }
+  void takeRoom() {
+    const TextWriter::Room room = writer_.room();
+    at_ = room.at;
+    end_ = room.end;
+  }
+  void giveRoom() {
+    if (at_ != nullptr) writer_.filledTo(at_);
+    at_ = end_ = nullptr;
+  }
+  // A write the room does not take goes to the writer itself.
+  template <class Write>
+  void slowly(Write write) {
+    giveRoom();
+    write();
+    takeRoom();
+  }
+  void copyFromInput(ByteView text) {
+    if (text.size() <= room()) [[likely]]
+      at_ = text.size() <= TextWriter::longestShortCopy ? TextWriter::copyShort(at_, text)
+                                                        : TextWriter::copyBytes(at_, text);
+    else
+      slowly([&] { writer_.writeFromInput(text); });
+  }
+
   TextWriter& writer_;
+  Byte* at_ = nullptr;   // the cursor in the writer's buffer
+  Byte* end_ = nullptr;  // and the end of its room
   const Byte* heldFrom_ = nullptr;
   const Byte* heldEnd_ = nullptr;
 };

@@ -86,10 +86,11 @@ template <class Edit>
 void LinePass::stepLine(Edit& edit) {
   input_.actOnBreak();
   countLines(edit, 1);
-  LineOutput output(output_);
   for (bool first = true;; first = false) {
     bool last;
     const ByteView bytes = input_.piece(last);
+    // Made after the read, which may store a failure that stops the writes.
+    LineOutput output(output_);
     const LinePiece piece{bytes, first, last, lastEdited_};
     const Edited done = edit.edit(piece, output);
     if (done.asItStands) writePiece(output, {bytes.subspan(done.bytes), first, last, lastEdited_});

@@ -54,8 +54,7 @@ class TextWriter {
   // Bytes that fit go straight into the buffer; the rest take writeSlowly.
   void write(ByteView text) {
     if (fits(text.size())) [[likely]] {
-      if (!text.empty()) std::memcpy(buffer_ + count_, text.data(), text.size());
-      count_ += text.size();
+      count_ = static_cast<std::size_t>(copyBytes(buffer_ + count_, text) - buffer_);
       return;
     }
     writeSlowly(text, false);
@@ -63,22 +62,16 @@ class TextWriter {
   // Bytes of the reader's buffer, behind which copySpare more may be read:
   // a short span is copied in blocks of that size, past its end.
   void writeFromInput(ByteView text) {
-    if (text.size() <= 4 * copySpare && fits(text.size())) [[likely]] {
-      Byte* const to = buffer_ + count_;
-      for (std::size_t at = 0; at < text.size(); at += copySpare) std::memcpy(to + at, text.data() + at, copySpare);
-      count_ += text.size();
+    if (text.size() <= longestShortCopy && fits(text.size())) [[likely]] {
+      count_ = static_cast<std::size_t>(copyShort(buffer_ + count_, text) - buffer_);
       return;
     }
     write(text);
   }
   // The same, and the line end.
   void writeLineFromInput(ByteView text) {
-    if (text.size() <= 4 * copySpare && fits(text.size() + 2)) [[likely]] {
-      Byte* const to = buffer_ + count_;
-      for (std::size_t at = 0; at < text.size(); at += copySpare) std::memcpy(to + at, text.data() + at, copySpare);
-      to[text.size()] = lineEnd_[0];
-      to[text.size() + 1] = lineEnd_[1];
-      count_ += text.size() + lineEndLength_;
+    if (text.size() <= longestShortCopy && fits(text.size() + 2)) [[likely]] {
+      count_ = static_cast<std::size_t>(putLineEnd(copyShort(buffer_ + count_, text)) - buffer_);
       return;
     }
     writeLine(text);
@@ -86,11 +79,7 @@ class TextWriter {
   void writeChar(Byte byte) { write(ByteView(&byte, 1)); }
   void writeLine(ByteView text) {
     if (fits(text.size() + 2)) [[likely]] {
-      Byte* const to = buffer_ + count_;
-      if (!text.empty()) std::memcpy(to, text.data(), text.size());
-      to[text.size()] = lineEnd_[0];
-      to[text.size() + 1] = lineEnd_[1];
-      count_ += text.size() + lineEndLength_;
+      count_ = static_cast<std::size_t>(putLineEnd(copyBytes(buffer_ + count_, text)) - buffer_);
       return;
     }
     writeSlowly(text, true);
@@ -105,6 +94,34 @@ class TextWriter {
   // partial one is dropped, and the file is released. After the break key
   // a pipe gets only what it takes without waiting for its reader.
   void abandon(bool withoutWaiting = false);
+
+  // The copies behind the writes: into the buffer at to, giving the end.
+  // copyShort takes at most longestShortCopy bytes of the reader's buffer;
+  // putLineEnd needs room for two bytes.
+  static constexpr std::size_t longestShortCopy = 4 * copySpare;
+  static Byte* copyBytes(Byte* to, ByteView text) {
+    if (!text.empty()) std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+  }
+  static Byte* copyShort(Byte* to, ByteView text) {
+    for (std::size_t at = 0; at < text.size(); at += copySpare) std::memcpy(to + at, text.data() + at, copySpare);
+    return to + text.size();
+  }
+  Byte* putLineEnd(Byte* to) const {
+    to[0] = lineEnd_[0];
+    to[1] = lineEnd_[1];
+    return to + lineEndLength_;
+  }
+
+  // The line pass fills the buffer's free bytes itself: room gives them
+  // (none unless the file is written in blocks and no status is pending),
+  // filledTo takes those up to an end it gives, before any other call.
+  struct Room {
+    Byte* at;
+    Byte* end;
+  };
+  Room room() const { return fits(0) ? Room{buffer_ + count_, buffer_ + quickRoom_} : Room{nullptr, nullptr}; }
+  void filledTo(const Byte* end) { count_ = static_cast<std::size_t>(end - buffer_); }
 
  private:
   bool outputCheck() {
