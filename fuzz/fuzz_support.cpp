@@ -38,7 +38,9 @@ std::string readOutput() {
 
 RunOptions runOptions(std::uint8_t choice) {
   return {(choice & 0x20) != 0, (choice & 0x80) != 0,
-          {.readChunk = static_cast<std::size_t>(1 + choice % 61),
+          // Tiny reads reach every edge; larger ones (half of the runs)
+          // keep the system calls of a run few.
+          {.readChunk = static_cast<std::size_t>((1 + choice % 61) * ((choice & 0x10) != 0 ? 16 : 1)),
            .writeBuffer = static_cast<std::size_t>(128 * (1 + choice % 5))}};
 }
 

@@ -16,7 +16,8 @@ namespace fuzz {
 
 // How a run is made, from the first byte of the fuzzer's input: Unix or
 // DOS text, a file or a pipe, and small buffers, so that small inputs reach
-// the edges of reads, blocks and rooms.
+// the edges of reads, blocks and rooms (reads of 1 to 61 bytes, or 16 times
+// that).
 struct RunOptions {
   bool unixText;
   bool asPipe;

@@ -4,16 +4,19 @@
 # UndefinedBehaviorSanitizer) and runs each for a bounded time, starting
 # from the seed corpus in fuzz/corpus. A target that finds a difference from
 # its model or a sanitizer report fails the run.
-#   fuzz/run.sh [--seconds N] [--runs N] [--jobs N] [target...]
+#   fuzz/run.sh [--seconds N] [--runs N] [--jobs N] [--max-len N] [target...]
+# Inputs are at most 2048 bytes by default: a line of the tiniest reads
+# goes through in pieces past 1100 bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=10 runs=0 jobs=1 targets=()
+seconds=10 runs=0 jobs=1 max_len=2048 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
+    --max-len) max_len=$2; shift 2 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -34,7 +37,7 @@ for target in "${targets[@]}"; do
   work=corpus/$target
   mkdir -p "$work" artifacts
   rm -f fuzz-*.log
-  options=(-max_len=16384 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix=artifacts/"$target"-)
+  options=(-max_len="$max_len" -close_fd_mask=2 -print_final_stats=1 -artifact_prefix=artifacts/"$target"-)
   if [ "$runs" -gt 0 ]; then options+=(-runs="$runs"); else options+=(-max_total_time="$seconds"); fi
   [ "$jobs" -gt 1 ] && options+=(-jobs="$jobs" -workers="$jobs")
   log=$target.log

@@ -36,7 +36,9 @@ void expectToolGives(const RunOptions& options, const std::uint8_t* text, std::s
                      const std::vector<std::string>& settings, const std::vector<std::string>& model) {
   const std::string expected = joinLines(model, options.unixText);
   for (const bool scanBlocks : {true, false}) {
-    std::vector<std::string> words;
+    // Quiet: the banner is not what is fuzzed, and its writes would take
+    // more time than the text.
+    std::vector<std::string> words = {"-q"};
     if (options.unixText) words.push_back("--unix");
     const std::string input = provideInput(text, size, options.asPipe);
     words.push_back(input);
