@@ -18,10 +18,7 @@ unset SOURCE_DATE_EPOCH
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-passed=0 failed=0
-check() {
-  if "$@"; then echo "ok   $*"; passed=$((passed + 1)); else echo "FAIL $*"; failed=$((failed + 1)); fi
-}
+source scripts/checks.sh
 
 jobs=$(nproc); [ "$jobs" -le 8 ] || jobs=8
 DEB_BUILD_OPTIONS="parallel=$jobs" bash scripts/build-package.sh "$work/first"
@@ -127,5 +124,4 @@ done
 check test -s "$installed/usr/share/doc/zeltu/copyright"
 check test -s "$installed/usr/share/doc/zeltu/changelog.gz"
 
-echo "package: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done "package"

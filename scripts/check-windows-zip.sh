@@ -11,10 +11,7 @@ export SOURCE_DATE_EPOCH
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-passed=0 failed=0
-check() {
-  if "$@"; then echo "ok   $*"; passed=$((passed + 1)); else echo "FAIL $*"; failed=$((failed + 1)); fi
-}
+source scripts/checks.sh
 
 for copy in first second; do
   cmake --preset windows -B "$work/build-$copy" >/dev/null
@@ -46,5 +43,4 @@ done
 plain_text_pages() { ! grep -lP '\x08|\x1b' "$work/unpacked/$folder"/*.txt; }
 check plain_text_pages
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done "windows zip"
