@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "platform/error_codes.h"
 
@@ -11,9 +12,11 @@ namespace {
 
 // The first buffer; it doubles while a run writes more, up to its full size.
 constexpr std::size_t firstCapacity = 4096;
-constexpr std::size_t bufferAlignment = 64;
+constexpr std::align_val_t bufferAlignment{64};
 
-constexpr std::size_t roundUp(std::size_t count, std::size_t unit) { return (count + unit - 1) / unit * unit; }
+void release(Byte* buffer) {
+  if (buffer != nullptr) ::operator delete(buffer, bufferAlignment);
+}
 
 }  // namespace
 
@@ -27,7 +30,7 @@ TextWriter::TextWriter(LineFileSettings settings, LineEnds ends)
 
 TextWriter::~TextWriter() {
   abandon();
-  std::free(buffer_);
+  release(buffer_);
 }
 
 void TextWriter::breakTest() {
@@ -84,10 +87,10 @@ bool TextWriter::makeRoom() {
   const std::size_t grown = capacity_ == 0 ? std::min(firstCapacity, fullCapacity_) : std::min(2 * capacity_, fullCapacity_);
   // Aligned to a cache line: the kernel copies out of a buffer that stands
   // a few bytes off a page's alignment many times slower on some machines.
-  auto* bigger = static_cast<Byte*>(std::aligned_alloc(bufferAlignment, roundUp(grown + copySpare, bufferAlignment)));
+  auto* bigger = static_cast<Byte*>(::operator new(grown + copySpare, bufferAlignment, std::nothrow));
   if (bigger == nullptr) errorStop(platform::code::outOfMemory);
   if (count_ > 0) std::memcpy(bigger, buffer_, count_);
-  std::free(buffer_);
+  release(buffer_);
   buffer_ = bigger;
   capacity_ = grown;
   setQuickRoom();
