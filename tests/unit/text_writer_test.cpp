@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "frame/lines/text_writer.h"
 
+#include "frame/lines/line_edit.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -140,6 +142,17 @@ TEST_F(TextWriterTest, APendingStatusSilencesWriting) {
   writer.write(bytesOf("dropped"));
   writer.writeRepeated(' ', 3);
   writer.writeLineEnd();
+  {
+    // The line pass's output too, which fills the buffer itself.
+    const std::string input = "dropped" + std::string(TextWriter::copySpare, '\0');
+    const frame::ByteView bytes = bytesOf(input).first(7);
+    frame::LineOutput output(writer);
+    output.writeLine(bytes);
+    output.writeLineFromInput(bytes);
+    output.writeFromInput(bytes);
+    output.letThrough(bytes.data(), bytes.data() + 7);
+    output.release();
+  }
   EXPECT_EQ(frame::ioResult(), 6);
   writer.close();
   EXPECT_EQ(scratch.read("out.txt"), "kept\r\n");
