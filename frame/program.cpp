@@ -3,6 +3,7 @@
 // options (--help and --version end there), then the terminal and keyboard
 // and the frame's main sequence with this program's tool. Each tool links
 // it and defines programTool().
+#include <cstdlib>
 #include <new>
 
 #include "frame/tool_frame.h"
@@ -12,7 +13,20 @@
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
+namespace {
+
+const frame::RunEnd outOfMemory = {platform::code::outOfMemory, true, platform::code::outOfMemory,
+                                   frame::ErrorPlace::of(frame::CheckSite())};
+
+// Memory that cannot be had before the run begins ends the program with
+// the stop of code 8 at once: the exception that would carry the stop may
+// not be had either, and nothing is open yet that an end must put right.
+void outOfMemoryBeforeTheRun() { std::_Exit(frame::finish(outOfMemory, false)); }
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  std::set_new_handler(outOfMemoryBeforeTheRun);
   platform::openClosedStandardDescriptors();
   platform::installSignalHandlers();
   frame::Tool& tool = frame::programTool();
@@ -22,11 +36,13 @@ int main(int argc, char** argv) {
     if (options.action == frame::ProgramOptions::Action::help) return frame::showUsage(tool);
     if (options.action == frame::ProgramOptions::Action::version) return frame::showVersion(tool);
   } catch (const std::bad_alloc&) {
-    return platform::code::outOfMemory;
+    return frame::finish(outOfMemory, false);
   }
   platform::TerminalSession terminal;
   platform::Keyboard keys(terminal);
   platform::screen::showQuestionsOn(terminal);
   frame::ToolFrame frame(options, keys);
+  // From here on the frame's own end takes a failure to get memory.
+  std::set_new_handler(nullptr);
   return frame.run(tool);
 }

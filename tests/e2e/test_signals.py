@@ -96,11 +96,13 @@ def test_no_memory_limit_makes_a_tool_abort(tool, scratch):
     """From a pipe, under every limit: the run ends orderly or with the stop
     of code 8, never by an exception that escapes (status 134)."""
     (scratch / "in.txt").write_bytes(crlf("строка", " абзац " * 50000, "конец"))
-    for limit in range(3000, 12001, 750):
+    # Finely where the program barely starts, where it once aborted.
+    for limit in [*range(2000, 3200, 20), *range(3200, 12001, 750)]:
         result = shell(f"ulimit -v {limit}; cat in.txt | {tool_path(tool)} /dev/stdin out.txt {' '.join(QUIET[tool])}",
                        scratch)
-        if b"error while loading shared libraries" in result.stderr:
-            continue  # too little even to start the program
+        if any(loader in result.stderr for loader in (b"error while loading shared libraries",
+                                                      b"cannot allocate TLS data structures")):
+            continue  # too little for the dynamic loader even to start the program
         assert result.returncode in (0, 8), (limit, result.returncode, result.stderr[-200:])
         assert b"terminate called" not in result.stderr
         if result.returncode == 8:
