@@ -33,6 +33,21 @@ trap "exit 143" TERM
 # One server for the whole run: each program starts in a tenth of a second.
 /usr/lib/wine/wineserver -p
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+# Wine closes its desktop a second after the last program on it ends, and
+# the next program that needs one starts it from its own console: a
+# console in a pseudo-terminal that starts the desktop reads the keys off
+# the terminal but never hands them to its program. A cmd that waits on a
+# pipe of ours keeps the desktop for the whole run; its answer to an echo
+# says it is up.
+coproc desktop_keeper { exec /usr/lib/wine/wine64 cmd.exe 2>&1; }
+echo "echo desktop kept" >&"${desktop_keeper[1]}"
+while :; do
+  if ! IFS= read -r -t 30 line <&"${desktop_keeper[0]}"; then
+    echo "test-windows.sh: Wine's cmd did not answer" >&2
+    exit 1
+  fi
+  [[ $line != *"desktop kept"* ]] || break
+done
 
 [ $# -gt 0 ] || set -- tests/e2e
 ZELTU_RUNNER=wine ZELTU_BIN="$PWD/build/windows/bin" ZELTU_LINUX_BIN="$PWD/build/release/bin" \

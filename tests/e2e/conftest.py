@@ -233,11 +233,6 @@ class Terminal:
 def terminal():
     if os.environ.get("ZELTU_NO_TERMINAL_TESTS") == "1":
         pytest.skip("needs a pseudo-terminal (ZELTU_NO_TERMINAL_TESTS=1)")
-    if ON_WINE and os.environ.get("ZELTU_WINE_TERMINAL_TESTS") != "1":
-        # Each passes alone; in a whole run, once one fails the keys typed
-        # into the pseudo-terminal stop reaching the programs after it.
-        pytest.skip("not under Wine in a whole run: typed keys stop reaching Wine after one terminal case fails "
-                    "(ZELTU_WINE_TERMINAL_TESTS=1 runs them)")
     started = []
 
     def start(command, args, cwd, env=None):

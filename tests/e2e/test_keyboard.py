@@ -140,6 +140,18 @@ def test_keys_typed_while_the_tool_runs_are_kept(tty_run, scratch):
     job.finish()
 
 
+def test_keys_reach_a_tool_started_after_a_pause(tty_run, scratch):
+    """Nothing runs for a while before the tool starts. Wine closes an
+    unused desktop after a second; a console that starts a new one from
+    the terminal never hands its keys to the program."""
+    time.sleep(1.5)
+    job = probe(tty_run, scratch, "number")
+    job.term.send("12\r")
+    job.term.wait_text("done")
+    assert answers(job) == ["number 12 status 0"]
+    assert job.finish() == 0
+
+
 @pytest.mark.parametrize("step", ["key", "number"])
 def test_break_at_a_key_read(tty_run, scratch, step):
     job = probe(tty_run, scratch, step)
