@@ -23,6 +23,11 @@ mkdir "$work/prefix" "$work/tmp"
 export WINEPREFIX=$work/prefix TMPDIR=$work/tmp
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER=/usr/lib/wine/wine64
 finish() {
+  if [ -s "$WINEPREFIX/silent-ends.txt" ]; then
+    echo "Wine ended $(wc -l <"$WINEPREFIX/silent-ends.txt") program start(s) at once with status 1 and" \
+      "nothing written; each was run again:"
+    sed 's/^/  /' "$WINEPREFIX/silent-ends.txt"
+  fi
   /usr/lib/wine/wineserver -k 2>/dev/null || true
   /usr/lib/wine/wineserver -w 2>/dev/null || true
   rm -rf "$work"

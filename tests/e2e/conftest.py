@@ -87,18 +87,27 @@ NO_ROOT_REASON = "needs root (not root, or ZELTU_NO_ROOT_TESTS=1)"
 UTF8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
 
 
+def run_program(command, args, cwd=None, stdin=b"", timeout=120, env=None):
+    """Runs a program without a terminal; standard input holds the given bytes."""
+    options = dict(cwd=cwd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
+                   env={**os.environ, **UTF8, **(env or {})},
+                   start_new_session=True)  # no controlling terminal: standard input is the keyboard
+    result = subprocess.run([command, *args], **options)
+    if (ON_WINE and str(command).startswith(str(TOOL_DIR)) and result.returncode == 1 and not result.stdout
+            and not result.stderr):
+        # Now and then (one start in a few thousand) Wine ends a program it
+        # starts with status 1 before the program writes a byte; no tool
+        # ends so without a message. The run is made once more, and noted
+        # in a list that scripts/test-windows.sh shows at its end.
+        with open(pathlib.Path(os.environ["WINEPREFIX"]) / "silent-ends.txt", "a") as noted:
+            noted.write(" ".join(map(str, [pathlib.Path(command).name, *args])) + "\n")
+        result = subprocess.run([command, *args], **options)
+    return result
+
+
 def run(name, *args, cwd=None, stdin=b"", timeout=120, env=None):
     """Runs a tool without a terminal; standard input holds the given bytes."""
-    return subprocess.run(
-        [tool_path(name), *args],
-        cwd=cwd,
-        input=stdin,
-        stdout=subprocess.PIPE,
-        stderr=subprocess.PIPE,
-        timeout=timeout,
-        env={**os.environ, **UTF8, **(env or {})},
-        start_new_session=True,  # no controlling terminal: standard input is the keyboard
-    )
+    return run_program(tool_path(name), args, cwd=cwd, stdin=stdin, timeout=timeout, env=env)
 
 
 def shell(line, cwd, stdin=subprocess.DEVNULL, env=None, preexec=None, timeout=120):

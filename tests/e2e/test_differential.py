@@ -6,11 +6,10 @@ the same screen text and the same exit statuses."""
 import os
 import pathlib
 import random
-import subprocess
 
 import pytest
 
-from conftest import ON_WINE, SCREEN_ENCODING, UTF8, tool_path
+from conftest import ON_WINE, SCREEN_ENCODING, run_program, tool_path
 
 LINUX_BIN = pathlib.Path(os.environ.get("ZELTU_LINUX_BIN", ""))
 
@@ -66,8 +65,7 @@ def random_unix_text(rng):
 
 
 def run_tool(command, args, cwd, stdin):
-    result = subprocess.run([command, *args], cwd=cwd, input=stdin, capture_output=True, timeout=120,
-                            env={**os.environ, **UTF8}, start_new_session=True)
+    result = run_program(command, args, cwd=cwd, stdin=stdin)
     return result.returncode, result.stdout, result.stderr
 
 
