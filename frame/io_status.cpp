@@ -26,9 +26,9 @@ ErrorPlace ErrorPlace::of(CheckSite site) {
   return {static_cast<std::uint16_t>(hash ^ (hash >> 16)), static_cast<std::uint16_t>(site.line)};
 }
 
-void errorStop(StatusCode code, CheckSite site) {
-  throw RunEnd{code, true, code, ErrorPlace::of(site)};
-}
+RunEnd stopEnd(StatusCode code, CheckSite site) { return {code, true, code, ErrorPlace::of(site)}; }
+
+void errorStop(StatusCode code, CheckSite site) { throw stopEnd(code, site); }
 
 void terminate(int status) { throw RunEnd{status, false, 0, {}}; }
 

@@ -44,6 +44,8 @@ struct RunEnd {
   ErrorPlace place;
 };
 
+// The end of a stop with the code's message, at the site.
+RunEnd stopEnd(StatusCode code, CheckSite site = {});
 [[noreturn]] void errorStop(StatusCode code, CheckSite site = {});
 [[noreturn]] void terminate(int status);
 

@@ -15,8 +15,7 @@
 
 namespace {
 
-const frame::RunEnd outOfMemory = {platform::code::outOfMemory, true, platform::code::outOfMemory,
-                                   frame::ErrorPlace::of(frame::CheckSite())};
+const frame::RunEnd outOfMemory = frame::stopEnd(platform::code::outOfMemory);
 
 // Memory that cannot be had before the run begins ends the program with
 // the stop of code 8 at once: the exception that would carry the stop may

@@ -142,7 +142,7 @@ int ToolFrame::run(Tool& tool) {
   } catch (const RunEnd& ended) {
     end = ended;
   } catch (const std::bad_alloc&) {
-    end = {platform::code::outOfMemory, true, platform::code::outOfMemory, ErrorPlace::of(CheckSite())};
+    end = stopEnd(platform::code::outOfMemory);
   }
   // An output still open keeps the full blocks handed over before the end.
   const bool breakKey = end.status == exitStatus::breakKey && !end.stopMessage;

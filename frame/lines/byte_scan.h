@@ -34,6 +34,7 @@ inline const platform::Byte* findByte(const platform::Byte* from, const platform
 
 // How many bytes from from on are the byte wanted: a line's leading
 // spaces, eight at a time.
+static_assert(std::endian::native == std::endian::little, "countLeadingBytes reads words little-endian");
 inline std::size_t countLeadingBytes(const platform::Byte* from, const platform::Byte* limit, platform::Byte wanted) {
   const platform::Byte* at = from;
   const std::uint64_t pattern = 0x0101010101010101u * wanted;
@@ -41,11 +42,8 @@ inline std::size_t countLeadingBytes(const platform::Byte* from, const platform:
     std::uint64_t word;
     std::memcpy(&word, at, 8);
     const std::uint64_t differs = word ^ pattern;
-    if constexpr (std::endian::native == std::endian::little) {
-      if (differs != 0) return static_cast<std::size_t>(at - from) + static_cast<std::size_t>(std::countr_zero(differs)) / 8;
-    } else {
-      if (differs != 0) return static_cast<std::size_t>(at - from) + static_cast<std::size_t>(std::countl_zero(differs)) / 8;
-    }
+    // The first byte of the word is its lowest.
+    if (differs != 0) return static_cast<std::size_t>(at - from) + static_cast<std::size_t>(std::countr_zero(differs)) / 8;
   }
   while (at < limit && *at == wanted) ++at;
   return static_cast<std::size_t>(at - from);

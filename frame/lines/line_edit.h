@@ -97,17 +97,17 @@ class LineOutput {
     release();
     slowly([&] { writer_.writeRepeated(byte, count); });
   }
-  // Bytes of the reader's buffer (see TextWriter::writeFromInput).
+  // Bytes of the reader's buffer (see TextWriter::copyShort).
   void writeFromInput(ByteView text) {
     release();
     copyFromInput(text);
   }
   void writeLineFromInput(ByteView text) {
     release();
-    if (text.size() <= TextWriter::longestShortCopy && text.size() + 2 <= room()) [[likely]]
-      at_ = writer_.putLineEnd(TextWriter::copyShort(at_, text));
+    if (text.size() + 2 <= room()) [[likely]]
+      at_ = writer_.putLineEnd(copyInput(text));
     else
-      slowly([&] { writer_.writeLineFromInput(text); });
+      slowly([&] { writer_.writeLine(text); });
   }
 
   // The pass: the input's bytes from on to go out as they stand, after
@@ -147,10 +147,14 @@ class LineOutput {
   }
   void copyFromInput(ByteView text) {
     if (text.size() <= room()) [[likely]]
-      at_ = text.size() <= TextWriter::longestShortCopy ? TextWriter::copyShort(at_, text)
-                                                        : TextWriter::copyBytes(at_, text);
+      at_ = copyInput(text);
     else
-      slowly([&] { writer_.writeFromInput(text); });
+      slowly([&] { writer_.write(text); });
+  }
+  // Bytes of the reader's buffer at the cursor, which has room for them.
+  Byte* copyInput(ByteView text) const {
+    return text.size() <= TextWriter::longestShortCopy ? TextWriter::copyShort(at_, text)
+                                                       : TextWriter::copyBytes(at_, text);
   }
 
   TextWriter& writer_;

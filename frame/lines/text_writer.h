@@ -59,23 +59,6 @@ class TextWriter {
     }
     writeSlowly(text, false);
   }
-  // Bytes of the reader's buffer, behind which copySpare more may be read:
-  // a short span is copied in blocks of that size, past its end.
-  void writeFromInput(ByteView text) {
-    if (text.size() <= longestShortCopy && fits(text.size())) [[likely]] {
-      count_ = static_cast<std::size_t>(copyShort(buffer_ + count_, text) - buffer_);
-      return;
-    }
-    write(text);
-  }
-  // The same, and the line end.
-  void writeLineFromInput(ByteView text) {
-    if (text.size() <= longestShortCopy && fits(text.size() + 2)) [[likely]] {
-      count_ = static_cast<std::size_t>(putLineEnd(copyShort(buffer_ + count_, text)) - buffer_);
-      return;
-    }
-    writeLine(text);
-  }
   void writeChar(Byte byte) { write(ByteView(&byte, 1)); }
   void writeLine(ByteView text) {
     if (fits(text.size() + 2)) [[likely]] {
@@ -96,8 +79,9 @@ class TextWriter {
   void abandon(bool withoutWaiting = false);
 
   // The copies behind the writes: into the buffer at to, giving the end.
-  // copyShort takes at most longestShortCopy bytes of the reader's buffer;
-  // putLineEnd needs room for two bytes.
+  // copyShort takes at most longestShortCopy bytes of the reader's buffer,
+  // behind which copySpare more may be read, and copies them in blocks of
+  // that size, past their end; putLineEnd needs room for two bytes.
   static constexpr std::size_t longestShortCopy = 4 * copySpare;
   static Byte* copyBytes(Byte* to, ByteView text) {
     if (!text.empty()) std::memcpy(to, text.data(), text.size());
