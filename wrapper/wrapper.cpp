@@ -100,9 +100,8 @@ class WrapperEdit {
       output.writeLineFromInput(ByteView(rest, static_cast<std::size_t>(breakSpace - rest)));
       rest = breakSpace + 1;
     }
-    if (rest == begin) return frame::asItStands;
-    frame::writePiece(output, {ByteView(rest, static_cast<std::size_t>(end - rest)), false, piece.last, false});
-    return piece.bytes.size();
+    // The rest goes out as it stands.
+    return frame::standingFrom(static_cast<std::size_t>(rest - begin));
   }
 
  private:

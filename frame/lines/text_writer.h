@@ -29,7 +29,7 @@ class TextWriter {
  public:
   static constexpr std::size_t blockSize = 128;
   // The bytes behind the buffer that a short copy may spoil.
-  static constexpr std::size_t copySpare = 32;
+  static constexpr std::size_t copySpare = 64;
 
   TextWriter() = default;
   explicit TextWriter(LineFileSettings settings, LineEnds ends = LineEnds::dos);
@@ -80,15 +80,17 @@ class TextWriter {
 
   // The copies behind the writes: into the buffer at to, giving the end.
   // copyShort takes at most longestShortCopy bytes of the reader's buffer,
-  // behind which copySpare more may be read, and copies them in blocks of
-  // that size, past their end; putLineEnd needs room for two bytes.
-  static constexpr std::size_t longestShortCopy = 4 * copySpare;
+  // behind which copySpare more may be read, and copies them in one or two
+  // blocks of that size, past their end (most lines take one: no loop whose
+  // turns vary); putLineEnd needs room for two bytes.
+  static constexpr std::size_t longestShortCopy = 2 * copySpare;
   static Byte* copyBytes(Byte* to, ByteView text) {
     if (!text.empty()) std::memcpy(to, text.data(), text.size());
     return to + text.size();
   }
   static Byte* copyShort(Byte* to, ByteView text) {
-    for (std::size_t at = 0; at < text.size(); at += copySpare) std::memcpy(to + at, text.data() + at, copySpare);
+    std::memcpy(to, text.data(), copySpare);
+    if (text.size() > copySpare) std::memcpy(to + copySpare, text.data() + copySpare, copySpare);
     return to + text.size();
   }
   Byte* putLineEnd(Byte* to) const {
