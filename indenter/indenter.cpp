@@ -53,7 +53,7 @@ class IndenterEdit {
       kind_ = afterMark_ ? Kind::firstLine : Kind::markLine;
       afterMark_ = false;
       spacesBefore_ = 0;
-      if (kind_ == Kind::firstLine) output.write(indent());
+      if (kind_ == Kind::firstLine) output.writeRepeated(' ', indentWidth_);
     }
     ByteView bytes = piece.bytes;
     switch (kind_) {
@@ -84,18 +84,14 @@ class IndenterEdit {
   }
 
   void finish(frame::LineOutput& output, bool) {
-    if (afterMark_) output.writeLine(indent());
+    if (!afterMark_) return;
+    output.writeRepeated(' ', indentWidth_);
+    output.writeLineEnd();
   }
 
  private:
   enum class Kind { markLine, firstLine, ordinary };
-  ByteView indent() const { return ByteView(spaces.data(), indentWidth_); }
 
-  static constexpr std::array<frame::Byte, 255> spaces = [] {
-    std::array<frame::Byte, 255> blanks{};
-    blanks.fill(' ');
-    return blanks;
-  }();
   std::uint8_t indentWidth_;
   bool afterMark_ = false;  // the next line is a paragraph's first line
   Kind kind_ = Kind::ordinary;

@@ -95,7 +95,10 @@ class LineOutput {
   void writeLineEnd() { writeLine({}); }
   void writeRepeated(Byte byte, std::size_t count) {
     release();
-    slowly([&] { writer_.writeRepeated(byte, count); });
+    if (count <= room()) [[likely]]
+      at_ = TextWriter::fillShort(at_, byte, count);
+    else
+      slowly([&] { writer_.writeRepeated(byte, count); });
   }
   // Bytes of the reader's buffer (see TextWriter::copyShort).
   void writeFromInput(ByteView text) {

@@ -93,6 +93,11 @@ class TextWriter {
     if (text.size() > copySpare) std::memcpy(to + copySpare, text.data() + copySpare, copySpare);
     return to + text.size();
   }
+  // The byte count times, in blocks of copySpare, past their end.
+  static Byte* fillShort(Byte* to, Byte byte, std::size_t count) {
+    for (std::size_t at = 0; at < count; at += copySpare) std::memset(to + at, byte, copySpare);
+    return to + count;
+  }
   Byte* putLineEnd(Byte* to) const {
     to[0] = lineEnd_[0];
     to[1] = lineEnd_[1];
