@@ -26,7 +26,8 @@ bool markBlocks(const MarkRequest& request) {
   const std::size_t words = (request.length + 63) / 64;
   const bool counts = request.lineCount != nullptr;
   std::uint64_t oddEnds = 0, lines = 0;
-  for (std::size_t word = 0; word < words; ++word) {
+  // The marks of one word, of its bits in inside.
+  const auto markWord = [&](std::size_t word, std::uint64_t inside) {
     const Byte* const block = request.from + 64 * word;
     std::uint64_t ends, events, odd;
     if constexpr (dos) {
@@ -50,16 +51,16 @@ bool markBlocks(const MarkRequest& request) {
       odd = ends & crBefore;
       events = ends & (crBefore | looked);
     }
-    if (word + 1 == words && request.length % 64 != 0) {
-      const std::uint64_t inside = (std::uint64_t{1} << (request.length % 64)) - 1;
-      ends &= inside;
-      events &= inside;
-      odd &= inside;
-    }
+    ends &= inside;
     request.lineEnds[word] = ends;
-    request.events[word] = events;
-    oddEnds |= odd;
+    request.events[word] = events & inside;
+    oddEnds |= odd & inside;
     if (counts) lines += static_cast<std::uint64_t>(std::popcount(ends));
+  };
+  if (words > 0) {
+    for (std::size_t word = 0; word + 1 < words; ++word) markWord(word, ~std::uint64_t{0});
+    const std::size_t tail = request.length % 64;
+    markWord(words - 1, tail == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << tail) - 1);
   }
   if (counts) *request.lineCount = lines;
   return oddEnds != 0;
