@@ -89,6 +89,8 @@ class TextWriter {
     return to + text.size();
   }
   static Byte* copyShort(Byte* to, ByteView text) {
+    // An empty text may stand nowhere, and the cursor too (no room).
+    if (text.empty()) return to;
     std::memcpy(to, text.data(), copySpare);
     if (text.size() > copySpare) std::memcpy(to + copySpare, text.data() + copySpare, copySpare);
     return to + text.size();

@@ -33,6 +33,7 @@ def indent(scratch, given, width):
     ("argument that is no number is 0", "abc", ["", "  p"], ["", "p"]),
     ("hex argument", "$10", ["", "p"], ["", SP * 16 + "p"]),
     ("empty input", "3", [], []),
+    ("a first line of spaces longer than the buffer", "3", [SP * 300_000, "p"], ["", "   p"]),
 ])
 def test_indenting(scratch, name, width, lines, expected):
     assert indent(scratch, crlf(*lines), width) == crlf(*expected)

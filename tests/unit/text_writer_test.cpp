@@ -189,6 +189,28 @@ TEST_F(TextWriterTest, CreateFailuresGiveTheirCodes) {
   }
 }
 
+// Before the first write a file's writer has no buffer, and a device's
+// never has one: the line pass's output has no room, and an empty text
+// (a piece of a long line of spaces, say) must not be copied into it.
+TEST_F(TextWriterTest, AnEmptyTextGoesNowhereWhereThereIsNoRoom) {
+  for (const char* name : {out(), "/dev/null"}) {
+    SCOPED_TRACE(name);
+    TextWriter writer;
+    writer.create(name);
+    {
+      frame::LineOutput output(writer);
+      output.writeFromInput({});
+      output.writeRepeated(' ', 0);
+      output.letThrough(nullptr, nullptr);
+      output.release();
+      output.writeLineFromInput({});
+    }
+    writer.close();
+    EXPECT_EQ(frame::ioResult(), 0);
+  }
+  EXPECT_EQ(scratch.read("out.txt"), "\r\n");
+}
+
 TEST_F(TextWriterTest, ADeviceIsWrittenAtEveryOperation) {
   TextWriter writer;
   writer.create("/dev/full");
