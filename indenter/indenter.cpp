@@ -3,7 +3,6 @@
 // marks the start of a paragraph. It is written as an empty line, and the
 // line after it loses its leading spaces and gets exactly indentWidth
 // spaces instead. Every other line is copied unchanged.
-#include <algorithm>
 #include <array>
 #include <cstdint>
 

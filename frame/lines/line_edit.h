@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "frame/lines/line_marks.h"
 #include "frame/lines/text_writer.h"
 #include "platform/bytes.h"
 
@@ -155,6 +156,9 @@ class LineOutput {
       slowly([&] { writer_.write(text); });
   }
   // Bytes of the reader's buffer at the cursor, which has room for them.
+  // A short copy reads past their end into what the reader keeps behind
+  // its data.
+  static_assert(TextWriter::copySpare <= scanSpare);
   Byte* copyInput(ByteView text) const {
     return text.size() <= TextWriter::longestShortCopy ? TextWriter::copyShort(at_, text)
                                                        : TextWriter::copyBytes(at_, text);

@@ -112,9 +112,10 @@ std::string randomText(std::mt19937& random) {
 TEST(LinePass, TheScanAndTheLineStepGiveWhatTheModelSays) {
   ScratchFolder scratch;
   std::mt19937 random(1251);
-  const LineLooks looks[] = {
-      {.firstByte = ' '}, {.empty = true}, {.firstByte = ' ', .empty = true}, {.longerThan = 5}, {.longerThan = 60}, {.longerThan = 61},
-      {.longerThan = 62},   {.longerThan = 130}, {.every = true}};
+  // Lengths near one and two words of the masks (64 bytes each).
+  const LineLooks looks[] = {{.firstByte = ' '},  {.empty = true},     {.firstByte = ' ', .empty = true},
+                             {.longerThan = 5},   {.longerThan = 60},  {.longerThan = 61},
+                             {.longerThan = 62},  {.longerThan = 130}, {.every = true}};
   const std::size_t readChunks[] = {1, 3, 63, 64, 65, 200, 128 * 1024};
   const std::size_t writeBuffers[] = {128, 640, 128 * 1024};
   for (int round = 0; round < 150; ++round) {
