@@ -9,8 +9,5 @@ if [ -n "${ZELTU_BIN:-}" ]; then
 fi
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh bench
-if [ -z "${ZELTU_BIN:-}" ]; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j"${JOBS:-4}" >/dev/null
-fi
+[ -n "${ZELTU_BIN:-}" ] || bash scripts/build.sh release
 exec /usr/bin/python3 bench/bench.py "$@"

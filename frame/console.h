@@ -2,8 +2,7 @@
 // The console: the banner, the messages and the progress marks on the
 // screen, the questions (prompts and the echo of typed text) where the
 // screen shows them, and the break test after every write. Each write is
-// on the screen when it returns; a line with its end is one write. Like
-// every output, it writes nothing while a status is pending. A quiet
+// on the screen when it returns; a line with its end is one write. A quiet
 // console leaves out what only tells how the run goes: the banner, the
 // screen clear and the progress marks.
 #pragma once
@@ -11,48 +10,54 @@
 #include <cstdint>
 
 #include "frame/cp866_text.h"
+#include "lines/stop.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
 namespace frame {
 
+using lines::Outcome;
+
 class Console {
  public:
-  // The keys that wait are dropped when the break key is acted on.
   Console(platform::KeySource& keys, bool quiet) : keys_(keys), quiet_(quiet) {}
 
-  // Text of the tools, in code page 866, without a line end.
-  void write(ByteView text);
-  void write(const Cp866Text& text) { write(text.view()); }
-  void writeChar(Byte byte) { write(ByteView(&byte, 1)); }
+  // Text of the tools, in code page 866, without a line end. Every write
+  // ends with the break test.
+  Outcome<void> write(ByteView text);
+  Outcome<void> write(const Cp866Text& text) { return write(text.view()); }
   // One screen line.
-  void writeLine(ByteView text = {});
-  void writeLine(const Cp866Text& text) { writeLine(text.view()); }
+  Outcome<void> writeLine(ByteView text = {});
+  Outcome<void> writeLine(const Cp866Text& text) { return writeLine(text.view()); }
   // One screen line of three parts: tool text, host text (a file name from
   // the command line, its control characters shown as "?"), tool text.
-  void writeLine(const Cp866Text& before, ByteView host, const Cp866Text& after);
+  Outcome<void> writeLine(const Cp866Text& before, ByteView host, const Cp866Text& after);
+  // And of four: a number or a name behind each tool text.
+  Outcome<void> writeLine(const Cp866Text& first, ByteView firstHost, const Cp866Text& second, ByteView secondHost);
+  // The same line, left out by a quiet console (a summary).
+  Outcome<void> writeInfoLine(const Cp866Text& first, ByteView firstHost, const Cp866Text& second,
+                              ByteView secondHost);
   // A question's prompt, and the echo of what is typed in answer.
-  void ask(const Cp866Text& prompt) { show(platform::screen::Target::questions, prompt.view(), false); }
-  void echo(ByteView typed) { show(platform::screen::Target::questions, typed, false); }
-  void echoLineEnd() { show(platform::screen::Target::questions, {}, true); }
+  Outcome<void> ask(const Cp866Text& prompt) { return show(platform::screen::Target::questions, prompt.view(), false); }
+  Outcome<void> echo(ByteView typed) { return show(platform::screen::Target::questions, typed, false); }
+  Outcome<void> echoLineEnd() { return show(platform::screen::Target::questions, {}, true); }
   // What a quiet console leaves out; the break test runs all the same.
   void clearScreen();
-  void writeInfo(const Cp866Text& text) { inform(text.view(), false); }
-  void writeInfoLine(const Cp866Text& text = {}) { inform(text.view(), true); }
+  Outcome<void> writeInfo(const Cp866Text& text) { return inform(text.view(), false); }
+  Outcome<void> writeInfoLine(const Cp866Text& text = {}) { return inform(text.view(), true); }
   // A short text times over, gathered into as few writes as it takes (the
   // progress marks of a whole window of lines).
-  void writeInfoRepeated(const Cp866Text& text, std::uint64_t times);
+  Outcome<void> writeInfoRepeated(const Cp866Text& text, std::uint64_t times);
 
-  // Ends the run with status 255 when the break key has been pressed.
-  void breakTest();
-  // The last break test, at the end of a run: true when the break key was
-  // acted on (the run's status becomes 255).
-  bool close();
+  // The break test: a pressed break key ends the run.
+  static Outcome<void> breakTest();
+  // The break key's end on the screen: its mark where the cursor was left,
+  // and the keys that wait dropped. Gives whether the key was pressed.
+  bool showBreak();
 
  private:
-  void show(platform::screen::Target target, ByteView text, bool lineEnd);
-  void inform(ByteView text, bool lineEnd);
-  bool actOnBreak();
+  Outcome<void> show(platform::screen::Target target, ByteView text, bool lineEnd);
+  Outcome<void> inform(ByteView text, bool lineEnd);
 
   platform::KeySource& keys_;
   const bool quiet_;

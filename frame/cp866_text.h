@@ -25,6 +25,11 @@ struct Cp866Text {
   constexpr ByteView view() const { return {bytes.data(), length}; }
 };
 
+// Not constant: a text that calls one of these cannot be made, and its
+// program does not compile.
+void characterWithoutACodePage866Byte();
+void textTooLong();
+
 consteval Cp866Text cp866(std::string_view utf8) {
   Cp866Text text;
   std::size_t i = 0;
@@ -45,8 +50,8 @@ consteval Cp866Text cp866(std::string_view utf8) {
     for (; following > 0; --following)
       codePoint = (codePoint << 6) | (static_cast<unsigned char>(utf8[i++]) & 0x3Fu);
     const int byte = platform::cp866::fromCodePoint(codePoint);
-    if (byte < 0) throw "character without a code page 866 byte";
-    if (text.length == Cp866Text::capacity) throw "text too long";
+    if (byte < 0) characterWithoutACodePage866Byte();
+    if (text.length == Cp866Text::capacity) textTooLong();
     text.bytes[text.length++] = static_cast<Byte>(byte);
   }
   return text;

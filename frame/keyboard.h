@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Keyboard input for the tools' settings: single keys without echo, and
-// numbers typed on an edited console line.
+// numbers typed on an edited console line. Every key read ends with the
+// break test.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "frame/console.h"
-#include "frame/io_status.h"
+#include "lines/stop.h"
 #include "platform/keyboard.h"
 
 namespace frame {
+
+using lines::CheckSite;
 
 class Keyboard {
  public:
@@ -19,23 +23,25 @@ class Keyboard {
   Keyboard(platform::KeySource& keys, Console& console) : keys_(keys), console_(console) {}
 
   // Waits for one key, no echo. An extended key gives 0, and its scan
-  // code at the next call. A keyboard that has ended stops the run (162).
-  Byte readKey(CheckSite site = {});
+  // code at the next call. A keyboard that has ended stops the run (Code::keyboardEnded),
+  // checked at the site.
+  Outcome<Byte> readKey(CheckSite site = {});
   // Reads one number from the typed line, then discards the rest of the
-  // line; a text that is not a number stores 106 and gives 0.
-  std::int32_t readNumber();
+  // line; nothing when the text is not a number, and the rest of its line
+  // then stays unread.
+  Outcome<std::optional<std::int32_t>> readNumber(CheckSite site = {});
   // Discards the rest of the typed line and its line end.
-  void skipLine();
+  Outcome<void> skipLine(CheckSite site = {});
 
  private:
   // The next byte of the typed line; a new line is typed when it is used up.
-  Byte peek();
+  Outcome<Byte> peek(CheckSite site);
   void consume() { ++position_; }
-  void typeLine();
+  Outcome<void> typeLine(CheckSite site);
   // A key of the typed line: extended keys are a single 0.
-  Byte readLineKey();
-  void append(Byte byte);
-  void eraseLast();
+  Outcome<Byte> readLineKey(CheckSite site);
+  Outcome<void> append(Byte byte);
+  Outcome<void> eraseLast();
 
   platform::KeySource& keys_;
   Console& console_;

@@ -3,45 +3,33 @@
 // options (--help and --version end there), then the terminal and keyboard
 // and the frame's main sequence with this program's tool. Each tool links
 // it and defines programTool().
-#include <cstdlib>
-#include <new>
-
+#include "frame/run_end.h"
 #include "frame/tool_frame.h"
+#include "platform/command_line.h"
 #include "platform/host_file.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
-namespace {
-
-const frame::RunEnd outOfMemory = frame::stopEnd(platform::code::outOfMemory);
-
-// Memory that cannot be had before the run begins ends the program with
-// the stop of code 8 at once: the exception that would carry the stop may
-// not be had either, and nothing is open yet that an end must put right.
-void outOfMemoryBeforeTheRun() { std::_Exit(frame::finish(outOfMemory, false)); }
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  std::set_new_handler(outOfMemoryBeforeTheRun);
   platform::openClosedStandardDescriptors();
   platform::installSignalHandlers();
   frame::Tool& tool = frame::programTool();
-  frame::ProgramOptions options;
-  try {
-    options = frame::parseOptions(platform::CommandLine(argc, argv), tool.argumentsTaken());
-    if (options.action == frame::ProgramOptions::Action::help) return frame::showUsage(tool);
-    if (options.action == frame::ProgramOptions::Action::version) return frame::showVersion(tool);
-  } catch (const std::bad_alloc&) {
-    return frame::finish(outOfMemory, false);
-  }
-  platform::TerminalSession terminal;
-  platform::Keyboard keys(terminal);
-  platform::screen::showQuestionsOn(terminal);
-  frame::ToolFrame frame(options, keys);
-  // From here on the frame's own end takes a failure to get memory.
-  std::set_new_handler(nullptr);
-  return frame.run(tool);
+  const platform::Result<platform::CommandLine> commandLine = platform::CommandLine::ofProgram(argc, argv);
+  if (!commandLine.ok()) return frame::endRun(lines::Stop::at(commandLine.failure()), {});
+  const frame::ProgramOptions options =
+      frame::parseOptions(commandLine.value(), tool.argumentsTaken(), tool.parameterOptions());
+  if (options.action == frame::ProgramOptions::Action::help) return frame::showUsage(tool);
+  if (options.action == frame::ProgramOptions::Action::version) return frame::showVersion(tool);
+  const frame::RunEnding ending = [&] {
+    platform::TerminalSession terminal;
+    platform::screen::showQuestionsOn(terminal);
+    frame::ToolFrame frame(options, platform::hostKeyboard(terminal), tool.name());
+    return frame.run(tool);
+  }();
+  // The terminal is the user's again: the break key ends the program as
+  // the shell expects of a run it interrupted.
+  if (ending.byBreak) return platform::endByBreak();
+  return ending.status;
 }

@@ -21,12 +21,13 @@ ScreenText& ScreenText::cp866(platform::ByteView text) {
 
 ScreenText& ScreenText::host(platform::ByteView text) {
   // A name from the command line may hold control characters that a
-  // terminal would obey (ESC sequences, BEL): each is shown as "?".
+  // terminal would obey (ESC sequences, BEL, an 8-bit CSI): each is shown
+  // as "?".
   for (std::size_t i = 0; i < text.size(); ++i) {
     makeRoom(1);
     const platform::Byte byte = text[i];
     char shown = static_cast<char>(byte);
-    if (byte < 32 || byte == 127) {
+    if (byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F && charset_.hasC1Controls())) {
       shown = '?';
     } else if (charset_.isUtf8() && startsUtf8C1Control(text, i)) {
       shown = '?';
@@ -44,8 +45,13 @@ ScreenText& ScreenText::lineEnd() {
 }
 
 void ScreenText::handOver() {
-  if (used_ > 0) sink_(buffer_, used_, context_);
+  if (used_ > 0 && handedOver_.ok()) handedOver_ = sink_(buffer_, used_, context_);
   used_ = 0;
+}
+
+Outcome<void> ScreenText::flush() {
+  handOver();
+  return handedOver_;
 }
 
 }  // namespace frame

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "frame/tool_frame.h"
 
-#include <new>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-#include "frame/io_status.h"
-#include "frame/line_operations.h"
-#include "platform/error_codes.h"
+#include "frame/run_end.h"
+#include "platform/command_line.h"
 #include "platform/host_file.h"
+#include "platform/signals.h"
 
 namespace frame {
 namespace {
+
+using lines::Stop;
+using platform::Code;
 
 constexpr Cp866Text noNames = cp866("Не заданы имена файлов!");
 constexpr Cp866Text noOutputName = cp866("Не задано имя преобразованного файла!");
@@ -18,146 +24,292 @@ constexpr Cp866Text notFoundBefore = cp866("Файл ");
 constexpr Cp866Text notFoundAfter = cp866(" не найден!");
 constexpr Cp866Text unknownOptionBefore = cp866("Неизвестный ключ ");
 constexpr Cp866Text unknownOptionAfter = cp866("!");
+constexpr Cp866Text badNumberBefore = cp866("Ключ ");
+constexpr Cp866Text badNumberAfter = cp866(": нужно целое число от 0 до 255!");
+constexpr Cp866Text noFolderAfter = cp866(": нужно имя папки!");
+constexpr Cp866Text givenTwiceBefore = cp866("Параметр задан дважды: ключом --");
+constexpr Cp866Text givenTwiceAfter = cp866(" и в командной строке!");
+constexpr Cp866Text inPlaceAndFolder = cp866("Ключи -i и -o несовместимы!");
 constexpr Cp866Text tooManyArguments = cp866("Слишком много параметров!");
+constexpr Cp866Text standardStreamInBatch = cp866("Имя - не годится для ключей -i и -o: у стандартного ввода нет имени!");
+constexpr Cp866Text notRegularAfter = cp866(" - не обычный файл; он оставлен как есть!");
+constexpr Cp866Text hardLinksBefore = cp866("У файла ");
+constexpr Cp866Text hardLinksAfter = cp866(" несколько имён (жёстких ссылок); он оставлен как есть!");
+constexpr Cp866Text sameLeafBefore = cp866("Имя ");
+constexpr Cp866Text sameLeafAfter = cp866(" уже записано в папку в этом запуске!");
+constexpr Cp866Text summaryDone = cp866("Готово файлов: ");
+constexpr Cp866Text summaryFailed = cp866(", с ошибками: ");
+constexpr Cp866Text lowByteBefore = cp866("Предупреждение: число ");
+constexpr Cp866Text lowByteMiddle = cp866(" взято как ");
 constexpr Cp866Text unixLineEnds =
     cp866("Предупреждение: строки текста кончаются LF без CR; для текстов Unix есть ключ --unix");
 
 // "-" names the standard input as argument 1, the standard output as 2.
 bool namesStandardStream(ByteView name) { return name.size() == 1 && name[0] == '-'; }
 
+bool equals(ByteView a, ByteView b) { return std::ranges::equal(a, b); }
+
+ByteView hostText(const char* text) { return {reinterpret_cast<const Byte*>(text), std::strlen(text)}; }
+
+// A name's last component, without the slashes after it.
+ByteView lastComponent(ByteView name) {
+  std::size_t end = name.size();
+  while (end > 1 && name[end - 1] == '/') --end;
+  std::size_t start = end;
+  while (start > 0 && name[start - 1] != '/') --start;
+  return name.subspan(start, end - start);
+}
+
+// A number as decimal digits, for a message.
+struct NumberText {
+  char digits[16];
+  ByteView view() const { return hostText(digits); }
+};
+NumberText numberText(long long value) {
+  NumberText text{};
+  std::snprintf(text.digits, sizeof text.digits, "%lld", value);
+  return text;
+}
+
 }  // namespace
 
-ToolFrame::ToolFrame(ProgramOptions options, platform::KeySource& keys, LineFileSettings settings)
+ToolFrame::ToolFrame(ProgramOptions options, platform::KeySource& keys, const char* toolName,
+                     lines::LineFileSettings settings)
     : options_(options),
       keys_(keys),
+      toolName_(toolName),
       settings_(settings),
       console_(keys, options.quiet),
       keyboard_(keys, console_),
-      breakCheck_(console_),
-      input_(settings, options.unixText ? LineEnds::unix : LineEnds::dos),
-      output_(settings, options.unixText ? LineEnds::unix : LineEnds::dos) {
-  input_.actOnBreakThrough(breakCheck_);
-  output_.actOnBreakThrough(breakCheck_);
+      input_(settings, options.unixText ? lines::unixLines : lines::dosLines),
+      output_(settings, options.unixText ? lines::unixLines : lines::dosLines) {}
+
+ToolFrame::~ToolFrame() { std::free(outputPath_); }
+
+std::optional<ToolFrame::Parameter> ToolFrame::parameter(int place) const {
+  const int slot = place - ProgramOptions::firstParameter;
+  if (slot >= 0 && slot < ProgramOptions::parameterCount && options_.parameters[slot] != nullptr)
+    return Parameter{hostText(options_.parameters[slot]), true};
+  if (!options_.batch() && argumentCount() >= place) return Parameter{argument(place), false};
+  return std::nullopt;
 }
 
-void ToolFrame::refuse(const Cp866Text& message) {
-  console_.writeLine(message);
-  terminate(exitStatus::refused);
+Outcome<std::uint8_t> ToolFrame::lowByteOfParameter(std::int32_t value) {
+  const auto kept = static_cast<std::uint8_t>(value & 0xFF);
+  if (kept != value) {
+    const NumberText given = numberText(value), taken = numberText(kept);
+    TRY(console_.writeLine(lowByteBefore, given.view(), lowByteMiddle, taken.view()));
+  }
+  return kept;
 }
 
-void ToolFrame::showBanner(const Tool& tool) {
+Outcome<void> ToolFrame::refuse(const Cp866Text& message) {
+  TRY(console_.writeLine(message));
+  return Stop::told(Code::refused);
+}
+
+Outcome<void> ToolFrame::refuse(const Cp866Text& before, ByteView host, const Cp866Text& after) {
+  TRY(console_.writeLine(before, host, after));
+  return Stop::told(Code::refused);
+}
+
+Outcome<void> ToolFrame::showBanner(const Tool& tool) {
   const Tool::Banner banner = tool.banner();
   if (banner.clearScreen) console_.clearScreen();
-  for (const Cp866Text& line : banner.lines) console_.writeInfoLine(line);
-  if (banner.emptyLineAfter) console_.writeInfoLine();
+  for (const Cp866Text& line : banner.lines) TRY(console_.writeInfoLine(line));
+  if (banner.emptyLineAfter) TRY(console_.writeInfoLine());
+  return {};
 }
 
-void ToolFrame::checkArguments(const Tool& tool) {
-  if (options_.action == ProgramOptions::Action::refuse) {
-    console_.writeLine(unknownOptionBefore, options_.unknownOption, unknownOptionAfter);
-    terminate(exitStatus::refused);
+Outcome<void> ToolFrame::checkOptions() {
+  using Refusal = ProgramOptions::Refusal;
+  if (options_.action != ProgramOptions::Action::refuse) return {};
+  switch (options_.refusal) {
+    case Refusal::badNumber: return refuse(badNumberBefore, options_.refusedWord, badNumberAfter);
+    case Refusal::noFolder: return refuse(badNumberBefore, options_.refusedWord, noFolderAfter);
+    case Refusal::givenTwice: return refuse(givenTwiceBefore, options_.refusedWord, givenTwiceAfter);
+    case Refusal::inPlaceAndFolder: return refuse(inPlaceAndFolder);
+    case Refusal::unknownOption:
+    case Refusal::none: break;
   }
+  return refuse(unknownOptionBefore, options_.refusedWord, unknownOptionAfter);
+}
+
+Outcome<void> ToolFrame::checkArguments(const Tool& tool) {
   // Past the arguments the tool takes, a word would be ignored while the
   // name before it is overwritten (zeltu1 *.txt): refused before any open.
-  if (argumentCount() > tool.argumentsTaken()) refuse(tooManyArguments);
+  if (argumentCount() > tool.argumentsTaken()) return refuse(tooManyArguments);
   const ByteView input = argument(1), output = argument(2);
-  if (argumentCount() < 1 || platform::isBlank(input)) refuse(noNames);
-  if (argumentCount() < 2 || platform::isBlank(output)) refuse(noOutputName);
-  // Two names of one file would empty the input before it is read. Two
-  // dashes are two streams; what they lead to is compared once both are
-  // open.
-  if (namesStandardStream(input) && namesStandardStream(output)) return;
-  if (equals(input, output) || platform::sameExistingFile(options_.arguments.name(1), options_.arguments.name(2)))
-    refuse(sameNames);
+  if (argumentCount() < 1 || platform::isBlank(input)) return refuse(noNames);
+  if (argumentCount() < 2 || platform::isBlank(output)) return refuse(noOutputName);
+  // Two names of one file would empty the input before it is read, and
+  // a run holding both ends of one pipe would wait for itself. Two dashes
+  // are two streams; what they lead to is compared once both are open. A
+  // dash and a name are compared before anything is read.
+  if (namesStandardStream(input) && namesStandardStream(output)) return {};
+  const char* inputName = options_.arguments.name(1);
+  const char* outputName = options_.arguments.name(2);
+  if (platform::spelledAlike(inputName, outputName) || platform::sameExistingFile(inputName, outputName))
+    return refuse(sameNames);
+  if (namesStandardStream(input) && platform::sameDataAsStandardStream(outputName, platform::StandardStream::input))
+    return refuse(sameNames);
+  if (namesStandardStream(output) && platform::sameDataAsStandardStream(inputName, platform::StandardStream::output))
+    return refuse(sameNames);
+  return {};
 }
 
-void ToolFrame::openInput() {
-  if (namesStandardStream(argument(1))) input_.openStandardInput();
-  else input_.open(options_.arguments.name(1));
-  if (const StatusCode code = ioResult(); code != 0) {
-    console_.writeLine(notFoundBefore, argument(1), notFoundAfter);
-    terminate(code);
-  }
+Outcome<void> ToolFrame::openInput(ByteView shownName, const char* name) {
+  inputName_ = shownName;
+  const platform::Result<void> opened =
+      namesStandardStream(shownName) ? TRY(input_.openStandardInput()) : TRY(input_.open(name));
+  if (opened.ok()) return {};
+  TRY(console_.writeLine(notFoundBefore, shownName, notFoundAfter));
+  return Stop::told(opened.failure());
 }
 
 // Lines of a DOS text end with CR: a first read that finds LFs and no CR
 // is most likely a Unix text, which the DOS rules take as one long line.
-void ToolFrame::warnOfUnixLineEnds() {
-  if (options_.unixText) return;
-  input_.atEnd();  // the first read
-  checkIo();
-  if (input_.readBytesHaveLfWithoutCr()) console_.writeLine(unixLineEnds);
+Outcome<void> ToolFrame::warnOfUnixLineEnds() {
+  if (options_.unixText) return {};
+  TRY(input_.atEnd());  // the first read
+  if (input_.readBytesHaveLfWithoutCr()) TRY(console_.writeLine(unixLineEnds));
+  return {};
 }
 
-void ToolFrame::createOutput() {
+Outcome<void> ToolFrame::createOutput() {
+  outputName_ = argument(2);
   const bool standardOutput = namesStandardStream(argument(2));
-  // A failed take-over of standard output is told on standard error.
-  stopMessageToStandardError_ = standardOutput;
-  if (standardOutput) output_.openStandardOutput();
-  else output_.open(options_.arguments.name(2));
-  checkIo();
+  // A failed take-over of standard output is told on standard error, and
+  // so is a name of a standard stream that was closed at the start.
+  stopMessageToStandardError_ =
+      standardOutput || platform::leadsToStreamClosedAtStart(options_.arguments.name(2));
+  if (standardOutput) TRY(output_.useStandardOutput());
+  else TRY(output_.open(options_.arguments.name(2)));
   // Whatever names, links or descriptors lead there, the output must not
   // be the input: it is compared before anything of it is emptied.
   if (output_.file().holdsSameDataAs(input_.file())) {
-    output_.close();
-    ioResult();
-    refuse(sameNames);
+    output_.abandon();
+    return refuse(sameNames);
   }
   stopMessageToStandardError_ = output_.file().isStandardOutput();
-  if (!standardOutput) output_.empty();
-  checkIo();
+  if (!standardOutput) TRY(output_.truncate());
+  return {};
 }
 
-void ToolFrame::mainSequence(Tool& tool) {
-  showBanner(tool);
-  checkArguments(tool);
+Outcome<void> ToolFrame::passAndClose(Tool& tool) {
+  lines::LinePass pass(input_, output_, settings_.scanBlocks);
+  TRY(tool.editLines(pass));
+  TRY(input_.close());
+  return output_.close();
+}
+
+Outcome<void> ToolFrame::twoNames(Tool& tool) {
+  TRY(checkArguments(tool));
   // The text on standard input leaves no keyboard there.
   const bool textOnStandardInput =
       namesStandardStream(argument(1)) || platform::namesStandardInput(options_.arguments.name(1));
   if (textOnStandardInput) keys_.refuseStandardInput();
-  if (tool.parameterStepPoint() == Tool::ParameterStep::beforeInputOpen) tool.parameterStep(*this);
-  openInput();
+  if (tool.parameterStepPoint() == Tool::ParameterStep::beforeInputOpen) TRY(tool.parameterStep(*this));
+  TRY(openInput(argument(1), options_.arguments.name(1)));
   // The warning comes ahead of the questions, but a text on standard input
   // is read only once they are answered: a run that stops at one leaves
   // that stream whole for the next reader.
-  if (!textOnStandardInput) warnOfUnixLineEnds();
-  if (tool.parameterStepPoint() == Tool::ParameterStep::afterInputOpen) tool.parameterStep(*this);
-  createOutput();
-  if (textOnStandardInput) warnOfUnixLineEnds();
-
-  LinePass pass(input_, output_, settings_.scanBlocks);
-  tool.editLines(pass);
-
-  input_.close();
-  checkIo();
-  output_.close();
-  checkIo();
-  terminate(exitStatus::success);
+  if (!textOnStandardInput) TRY(warnOfUnixLineEnds());
+  if (tool.parameterStepPoint() == Tool::ParameterStep::afterInputOpen) TRY(tool.parameterStep(*this));
+  TRY(createOutput());
+  if (textOnStandardInput) TRY(warnOfUnixLineEnds());
+  return passAndClose(tool);
 }
 
-int ToolFrame::run(Tool& tool) {
-  RunEnd end{};
-  try {
-    mainSequence(tool);
-  } catch (const RunEnd& ended) {
-    end = ended;
-  } catch (const std::bad_alloc&) {
-    end = stopEnd(platform::code::outOfMemory);
+Outcome<void> ToolFrame::checkBatch() {
+  if (argumentCount() == 0) return refuse(noNames);
+  for (int i = 1; i <= argumentCount(); ++i) {
+    if (platform::isBlank(argument(i))) return refuse(noNames);
+    if (namesStandardStream(argument(i))) return refuse(standardStreamInBatch);
   }
-  // An output still open keeps the full blocks handed over before the end.
-  const bool breakKey = end.status == exitStatus::breakKey && !end.stopMessage;
-  output_.abandon(breakKey || platform::breakRequested());
-  if (console_.close()) return exitStatus::breakKey;
-  return finish(end, stopMessageToStandardError_);
+  return {};
 }
 
-int finish(const RunEnd& end, bool stopMessageToStandardError) {
-  if (end.stopMessage) {
-    const StopMessage message = stopMessage(end.code, end.place);
-    if (stopMessageToStandardError) platform::writeStandardError(message.text, message.length);
-    else platform::writeStandardOutput(message.text, message.length);
+// One FILE of a batch: opened and checked as in a run of two names, its
+// result written to a new file that takes FILE's place, or DIR/NAME's.
+Outcome<void> ToolFrame::batchFile(Tool& tool, int index) {
+  const char* name = options_.arguments.name(index);
+  const ByteView shown = argument(index);
+  outputName_ = shown;
+  TRY(openInput(shown, name));
+  if (options_.inPlace) {
+    // Renaming over a file would split it from its other names, or put a
+    // file where a device or a pipe was.
+    if (input_.file().kind() != platform::FileKind::regular) return refuse(notFoundBefore, shown, notRegularAfter);
+    if (input_.file().linkCount() > 1) return refuse(hardLinksBefore, shown, hardLinksAfter);
+    TRY(output_.openReplacement(name, nullptr, input_.file(), options_.keepDate));
+  } else {
+    const ByteView leaf = lastComponent(shown);
+    for (int before = 1; before < index; ++before) {
+      if (equals(lastComponent(argument(before)), leaf)) return refuse(sameLeafBefore, leaf, sameLeafAfter);
+    }
+    const std::size_t folderLength = std::strlen(options_.outputFolder);
+    char* path = static_cast<char*>(std::realloc(outputPath_, folderLength + 1 + leaf.size() + 1));
+    if (path == nullptr) return Stop::at(Code::outOfMemory);
+    outputPath_ = path;
+    std::memcpy(path, options_.outputFolder, folderLength);
+    path[folderLength] = '/';
+    std::memcpy(path + folderLength + 1, leaf.data(), leaf.size());
+    path[folderLength + 1 + leaf.size()] = '\0';
+    outputName_ = hostText(path);
+    if (platform::spelledAlike(name, path) || platform::sameExistingFile(name, path)) return refuse(sameNames);
+    TRY(output_.openReplacement(name, options_.outputFolder, input_.file(), options_.keepDate));
   }
-  return end.status & 0xFF;
+  TRY(warnOfUnixLineEnds());
+  return passAndClose(tool);
+}
+
+Outcome<void> ToolFrame::summary(int done, int failed) {
+  const NumberText doneText = numberText(done), failedText = numberText(failed);
+  return console_.writeInfoLine(summaryDone, doneText.view(), summaryFailed, failedText.view());
+}
+
+int ToolFrame::batch(Tool& tool) {
+  if (const Outcome<void> checked = checkBatch(); !checked.ok()) return endFile(checked);
+  // The questions come once, before the first file.
+  if (tool.parameterStepPoint() != Tool::ParameterStep::none) {
+    if (const Outcome<void> asked = tool.parameterStep(*this); !asked.ok()) return endFile(asked);
+  }
+  int done = 0, failed = 0, status = platform::exitSuccess;
+  for (int index = 1; index <= argumentCount(); ++index) {
+    const int fileStatus = endFile(batchFile(tool, index));
+    // The break key ends the whole batch.
+    if (platform::breakRequested()) return fileStatus;
+    if (fileStatus == platform::exitSuccess) {
+      ++done;
+    } else {
+      ++failed;
+      if (status == platform::exitSuccess) status = fileStatus;
+    }
+  }
+  static_cast<void>(summary(done, failed));
+  return status;
+}
+
+int ToolFrame::endFile(const Outcome<void>& ended) {
+  const bool breakKey = platform::breakRequested() || (!ended.ok() && ended.failure().code == Code::breakKey);
+  // An output still open keeps the full blocks handed over before the end
+  // (a new file that was to replace an old one is removed); after the
+  // break key a stalled pipe is not waited for.
+  output_.abandon(breakKey);
+  if (input_.isOpen()) static_cast<void>(input_.close());
+  if (breakKey) return platform::exitStatusOf(Code::breakKey);
+  const int status = endRun(ended, {stopMessageToStandardError_, toolName_, inputName_, outputName_});
+  stopMessageToStandardError_ = false;
+  return status;
+}
+
+RunEnding ToolFrame::run(Tool& tool) {
+  Outcome<void> started = showBanner(tool);
+  if (started.ok()) started = checkOptions();
+  const int status = !started.ok() ? endFile(started) : options_.batch() ? batch(tool) : endFile(twoNames(tool));
+  if (console_.showBreak()) return {platform::exitStatusOf(Code::breakKey), true};
+  return {status, false};
 }
 
 }  // namespace frame

@@ -1,22 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The main sequence every tool runs: banner, argument checks, opening of
-// the input, creation of the output, the line loop, closing of both files.
+// the input, creation of the output, the line pass, closing of both files.
 // A tool supplies its banner, an optional parameter step and the edit that
-// states its rule on a line (frame/lines/line_edit.h).
+// states its rule on a line (lines/line_edit.h).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "frame/console.h"
 #include "frame/cp866_text.h"
-#include "frame/io_status.h"
 #include "frame/keyboard.h"
-#include "frame/lines/line_file_settings.h"
-#include "frame/lines/line_pass.h"
-#include "frame/lines/text_reader.h"
-#include "frame/lines/text_writer.h"
 #include "frame/options.h"
+#include "lines/line_file_settings.h"
+#include "lines/line_pass.h"
+#include "lines/stop.h"
+#include "lines/text_reader.h"
+#include "lines/text_writer.h"
 
 namespace frame {
 
@@ -41,63 +42,84 @@ class Tool {
   // Those behind the file names as --help shows them, as " [n]".
   virtual Cp866Text argumentsShown() const { return {}; }
   virtual Banner banner() const = 0;
+  // The tool's parameters that may be given as options too.
+  virtual std::span<const ParameterOption> parameterOptions() const { return {}; }
   virtual ParameterStep parameterStepPoint() const { return ParameterStep::none; }
-  virtual void parameterStep(ToolFrame&) {}
+  virtual Outcome<void> parameterStep(ToolFrame&) { return {}; }
   // Runs the tool's edit over the lines of the input: pass.run(edit).
-  virtual void editLines(LinePass& pass) = 0;
+  virtual Outcome<void> editLines(lines::LinePass& pass) = 0;
 };
 
-// The console's break test, for the line files.
-class ConsoleBreakCheck final : public BreakCheck {
- public:
-  explicit ConsoleBreakCheck(Console& console) : console_(console) {}
-  void breakTest() override { console_.breakTest(); }
-
- private:
-  Console& console_;
+// How a run ended: its exit status, or the break key, which ends the
+// program by its signal once the terminal is given back.
+struct RunEnding {
+  int status;
+  bool byBreak;
 };
-
-// Exit statuses of the ends that are no failure of a file operation.
-namespace exitStatus {
-inline constexpr int success = 0;
-inline constexpr int refused = 1;
-inline constexpr int breakKey = 255;
-}  // namespace exitStatus
 
 class ToolFrame {
  public:
-  ToolFrame(ProgramOptions options, platform::KeySource& keys, LineFileSettings settings = {});
+  ToolFrame(ProgramOptions options, platform::KeySource& keys, const char* toolName,
+            lines::LineFileSettings settings = {});
+  ToolFrame(const ToolFrame&) = delete;
+  ToolFrame& operator=(const ToolFrame&) = delete;
+  ~ToolFrame();
 
   int argumentCount() const { return options_.arguments.count(); }
   ByteView argument(int index) const { return options_.arguments.argument(index); }
+  // The tool's parameter at its place (3 or 4): the value of its option,
+  // or, in a run of two names, the argument there; nothing when neither
+  // gives it. fromOption tells an option's value, which is checked already.
+  struct Parameter {
+    ByteView text;
+    bool fromOption;
+  };
+  std::optional<Parameter> parameter(int place) const;
+  // The low 8 bits of a number given as a parameter, as the tools keep
+  // it; a note tells when that changes the number.
+  Outcome<std::uint8_t> lowByteOfParameter(std::int32_t value);
   // Unix texts: UTF-8, lines ended by LF.
   bool unixText() const { return options_.unixText; }
   Console& console() { return console_; }
   Keyboard& keyboard() { return keyboard_; }
 
-  // Runs the tool from its banner to its end; gives the exit status. The
-  // stop message, if any, is written to standard output, or to standard
-  // error when the output itself goes to standard output.
-  int run(Tool& tool);
+  // Runs the tool from its banner to its end, over two names or a batch.
+  RunEnding run(Tool& tool);
 
  private:
-  void mainSequence(Tool& tool);
-  [[noreturn]] void refuse(const Cp866Text& message);
-  void showBanner(const Tool& tool);
-  void checkArguments(const Tool& tool);
-  void openInput();
-  void warnOfUnixLineEnds();
-  void createOutput();
+  // The run ends with the message and no stop message of its own.
+  Outcome<void> refuse(const Cp866Text& message);
+  Outcome<void> refuse(const Cp866Text& before, ByteView host, const Cp866Text& after);
+  Outcome<void> showBanner(const Tool& tool);
+  Outcome<void> checkOptions();
+  Outcome<void> checkArguments(const Tool& tool);
+  Outcome<void> checkBatch();
+  Outcome<void> twoNames(Tool& tool);
+  Outcome<void> openInput(ByteView shownName, const char* name);
+  Outcome<void> warnOfUnixLineEnds();
+  Outcome<void> createOutput();
+  Outcome<void> passAndClose(Tool& tool);
+  // A batch: the result of each FILE, and the status of the batch.
+  int batch(Tool& tool);
+  Outcome<void> batchFile(Tool& tool, int index);
+  Outcome<void> summary(int done, int failed);
+  // Ends a file's run that did not close its output; shows its stop.
+  int endFile(const Outcome<void>& ended);
 
   ProgramOptions options_;
   platform::KeySource& keys_;
-  LineFileSettings settings_;
+  const char* toolName_;
+  lines::LineFileSettings settings_;
   Console console_;
   Keyboard keyboard_;
-  ConsoleBreakCheck breakCheck_;
-  TextReader input_;
-  TextWriter output_;
+  lines::TextReader input_;
+  lines::TextWriter output_;
+  // The names the stop of a file operation shows.
+  ByteView inputName_, outputName_;
+  // A stop message would go into the text on standard output.
   bool stopMessageToStandardError_ = false;
+  // The folder's name of a batch's output, as written (DIR/NAME).
+  char* outputPath_ = nullptr;
 };
 
 // The tool of this program; each program defines it.
@@ -107,10 +129,5 @@ Tool& programTool();
 // status (a failed write ends with its stop).
 int showUsage(const Tool& tool);
 int showVersion(const Tool& tool);
-
-// The end of a run: its stop message, if it has one, goes to standard
-// output, or to standard error when standard output is no place for it.
-// Gives the exit status.
-int finish(const RunEnd& end, bool stopMessageToStandardError);
 
 }  // namespace frame

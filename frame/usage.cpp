@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "frame/io_status.h"
+#include "frame/run_end.h"
 #include "frame/screen_text.h"
 #include "frame/tool_frame.h"
 #include "platform/host_file.h"
@@ -32,37 +32,27 @@ constexpr Cp866Text licence = cp866("Лицензия MIT: свободная п
 
 ByteView hostText(const char* text) { return {reinterpret_cast<const Byte*>(text), std::strlen(text)}; }
 
-struct StandardOutput {
-  platform::HostFile file;
-  bool broken = false;  // the break key left a write that waited
-};
-
-// Hands the gathered text to standard output; after a failed write (its
-// code pending) or a break, nothing more is written.
-void toStandardOutput(const char* bytes, std::size_t count, void* context) {
-  auto& out = *static_cast<StandardOutput*>(context);
-  if (out.broken || statusPending()) return;
-  const platform::WriteResult written = out.file.write(bytes, count);
-  if (written.code != 0) storeStatus(written.code);
-  out.broken = written.interrupted;
+// Hands the gathered text to standard output.
+Outcome<void> toStandardOutput(const char* bytes, std::size_t count, void* file) {
+  const std::size_t written = TRY(lines::check(static_cast<platform::HostFile*>(file)->write(bytes, count)));
+  // A short write: the break key left a wait.
+  if (written < count) return lines::Stop::breakKey();
+  return {};
 }
 
 // Writes what compose gathers to standard output; gives the exit status.
 template <class Compose>
 int showOnStandardOutput(Compose compose) {
-  StandardOutput out;
-  if (const StatusCode code = out.file.useStandardOutput(); code != 0) storeStatus(code);
-  try {
-    {
-      ScreenText text(toStandardOutput, &out);
-      compose(text);
-    }  // the text is handed over here
-    checkIo();
-    if (out.broken) terminate(exitStatus::breakKey);
-  } catch (const RunEnd& end) {
-    return finish(end, true);
-  }
-  return exitStatus::success;
+  platform::HostFile file;
+  const Outcome<void> shown = [&]() -> Outcome<void> {
+    TRY(lines::check(file.useStandardOutput()));
+    ScreenText text(toStandardOutput, &file);
+    compose(text);
+    return text.flush();
+  }();
+  StopReport report;
+  report.toStandardError = true;
+  return endRun(shown, report);
 }
 
 }  // namespace

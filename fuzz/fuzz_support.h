@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/lines/line_file_settings.h"
+#include "lines/line_file_settings.h"
 
 namespace fuzz {
 
@@ -21,7 +21,7 @@ namespace fuzz {
 struct RunOptions {
   bool unixText;
   bool asPipe;
-  frame::LineFileSettings settings;
+  lines::LineFileSettings settings;
 };
 RunOptions runOptions(std::uint8_t choice);
 

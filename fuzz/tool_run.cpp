@@ -7,25 +7,30 @@
 #include "frame/options.h"
 #include "frame/tool_frame.h"
 #include "fuzz_support.h"
+#include "platform/command_line.h"
 #include "platform/keyboard.h"
 
 namespace fuzz {
 namespace {
 
-// No key is ever asked for: the settings come on the command line.
+// No key is ever asked for: the settings come on the command line. A
+// question would find the keyboard ended, and the run would fail.
 class NoKeys final : public platform::KeySource {
  public:
-  platform::KeyEvent next() override { return {platform::KeyEvent::Kind::ended, 0}; }
+  platform::Result<platform::Key> next() override { return platform::Code::keyboardEnded; }
   void discardWaiting() override {}
 };
 
-int runTool(const std::vector<std::string>& words, frame::LineFileSettings settings) {
-  std::vector<const char*> argv = {"tool"};
-  for (const std::string& word : words) argv.push_back(word.c_str());
+int runTool(const std::vector<std::string>& words, lines::LineFileSettings settings) {
+  // The words after the program's name; the options' parse reorders them
+  // in place, and the frame keeps views of them for the whole run.
+  std::vector<const char*> arguments;
+  for (const std::string& word : words) arguments.push_back(word.c_str());
   NoKeys keys;
   frame::Tool& tool = frame::programTool();
   frame::ToolFrame frame(
-      frame::parseOptions(platform::CommandLine(static_cast<int>(argv.size()), argv.data()), tool.argumentsTaken()),
+      frame::parseOptions(platform::CommandLine(arguments.data(), static_cast<int>(arguments.size())),
+                          tool.argumentsTaken()),
       keys, settings);
   return frame.run(tool);
 }
@@ -44,7 +49,7 @@ void expectToolGives(const RunOptions& options, const std::uint8_t* text, std::s
     words.push_back(input);
     words.push_back(outputName());
     words.insert(words.end(), settings.begin(), settings.end());
-    frame::LineFileSettings runSettings = options.settings;
+    lines::LineFileSettings runSettings = options.settings;
     runSettings.scanBlocks = scanBlocks;
     const int status = runTool(words, runSettings);
     releaseInput();

@@ -5,8 +5,9 @@
 // spaces instead. Every other line is copied unchanged.
 #include <array>
 #include <cstdint>
+#include <optional>
 
-#include "frame/lines/byte_scan.h"
+#include "lines/byte_scan.h"
 #include "frame/numbers.h"
 #include "frame/tool_frame.h"
 
@@ -28,11 +29,14 @@ constexpr std::array bannerLines = {
     cp866("└──────────────────────────────────────────────────────┘"),
 };
 
+// -n N (--indent=N) for n.
+constexpr std::array parameterOptionList = {frame::ParameterOption{'n', "indent", true, 3}};
+
 constexpr frame::Cp866Text widthPrompt = cp866("Введите количество пробелов в красной строке: ");
 
 // The bytes without their leading spaces.
 ByteView stripLeadingSpaces(ByteView bytes) {
-  return bytes.subspan(frame::countLeadingBytes(bytes.data(), bytes.data() + bytes.size(), ' '));
+  return bytes.subspan(lines::countLeadingBytes(bytes.data(), bytes.data() + bytes.size(), ' '));
 }
 
 // The rule: a mark line (empty, or only spaces) is written as an empty
@@ -44,17 +48,17 @@ class IndenterEdit {
  public:
   explicit IndenterEdit(std::uint8_t indentWidth) : indentWidth_(indentWidth) {}
 
-  frame::LineLooks looks() const { return {.firstByte = ' ', .empty = true}; }
+  lines::LineLooks looks() const { return {.firstByte = ' ', .empty = true}; }
   bool wantsNextLine() const { return afterMark_; }
 
-  frame::Edited edit(const frame::LinePiece& piece, frame::LineOutput& output) {
+  lines::Outcome<lines::Edited> edit(const lines::LinePiece& piece, lines::LineOutput& output) {
     if (piece.first) {
       kind_ = afterMark_ ? Kind::firstLine : Kind::markLine;
       afterMark_ = false;
       spacesBefore_ = 0;
-      if (kind_ == Kind::firstLine) output.writeRepeated(' ', indentWidth_);
+      if (kind_ == Kind::firstLine) TRY(output.writeRepeated(' ', indentWidth_));
     }
-    ByteView bytes = piece.bytes;
+    ByteView bytes = piece.bytes.view();
     switch (kind_) {
       case Kind::firstLine:
         bytes = stripLeadingSpaces(bytes);
@@ -67,7 +71,7 @@ class IndenterEdit {
           break;
         }
         // Not a mark line after all: the spaces of the pieces before go out.
-        output.writeRepeated(' ', spacesBefore_);
+        TRY(output.writeRepeated(' ', spacesBefore_));
         kind_ = Kind::ordinary;
         break;
       case Kind::ordinary: break;
@@ -75,17 +79,17 @@ class IndenterEdit {
     if (piece.last && kind_ == Kind::markLine) {
       afterMark_ = true;
       // An empty line is written as an empty line; one of spaces is emptied.
-      if (piece.first && piece.bytes.empty()) return frame::asItStands;
-      output.writeLine({});
-      return piece.bytes.size();
+      if (piece.first && piece.bytes.empty()) return lines::asItStands;
+      TRY(output.writeLineEnd());
+      return lines::Edited(piece.bytes.size());
     }
-    return frame::standingFrom(piece.bytes.size() - bytes.size());
+    return lines::standingFrom(piece.bytes.size() - bytes.size());
   }
 
-  void finish(frame::LineOutput& output, bool) {
-    if (!afterMark_) return;
-    output.writeRepeated(' ', indentWidth_);
-    output.writeLineEnd();
+  lines::Outcome<void> atEnd(lines::LineOutput& output, bool) {
+    if (!afterMark_) return {};
+    TRY(output.writeRepeated(' ', indentWidth_));
+    return output.writeLineEnd();
   }
 
  private:
@@ -103,30 +107,30 @@ class RedLineIndenter final : public frame::Tool {
   int argumentsTaken() const override { return 3; }
   frame::Cp866Text argumentsShown() const override { return cp866(" [n]"); }
   Banner banner() const override { return {bannerLines}; }
+  std::span<const frame::ParameterOption> parameterOptions() const override { return parameterOptionList; }
   ParameterStep parameterStepPoint() const override { return ParameterStep::beforeInputOpen; }
 
-  void parameterStep(frame::ToolFrame& frame) override {
-    if (frame.argumentCount() >= 3) {
+  lines::Outcome<void> parameterStep(frame::ToolFrame& frame) override {
+    if (const std::optional<frame::ToolFrame::Parameter> given = frame.parameter(3)) {
       // A text that is not a whole number counts as 0.
-      indentWidth_ = frame::lowByte(frame::parseInteger(frame.argument(3)).value);
-      return;
+      indentWidth_ = TRY(frame.lowByteOfParameter(frame::parseInteger(given->text).value));
+      return {};
     }
     // Asked until a number is typed; a text that is not one is dropped with
     // the rest of its line, and the prompt comes again on the next line.
     for (;;) {
-      frame.console().ask(widthPrompt);
-      const std::int32_t width = frame.keyboard().readNumber();
-      if (frame::ioResult() == 0) {
-        indentWidth_ = frame::lowByte(width);
-        return;
+      TRY(frame.console().ask(widthPrompt));
+      if (const std::optional<std::int32_t> width = TRY(frame.keyboard().readNumber())) {
+        indentWidth_ = frame::lowByte(*width);
+        return {};
       }
-      frame.keyboard().skipLine();
+      TRY(frame.keyboard().skipLine());
     }
   }
 
-  void editLines(frame::LinePass& pass) override {
+  lines::Outcome<void> editLines(lines::LinePass& pass) override {
     IndenterEdit edit(indentWidth_);
-    pass.run(edit);
+    return pass.run(edit);
   }
 
  private:

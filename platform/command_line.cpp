@@ -13,7 +13,7 @@ ByteView CommandLine::argument(int index) const {
 
 const char* CommandLine::name(int index) const {
   if (index < 1 || index > count()) return "";
-  return elements_[static_cast<std::size_t>(index - 1)];
+  return words_[index - 1];
 }
 
 bool isBlank(ByteView text) {

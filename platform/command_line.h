@@ -1,39 +1,47 @@
 // SPDX-License-Identifier: MIT
 // The command line as this host hands it over: the shell has split and
-// unquoted it already, so argv element i is argument i as it stands. An
-// element that is empty or holds only bytes of value 32 or less is still an
-// argument; it just names nothing. The bytes are not copied: the arguments
-// are views of argv, whose elements end with a NUL byte. On Windows the
-// arguments are those of the wide command line, held in code page 866 (a
-// character it lacks as "?"); each still opens by its wide form.
+// unquoted it already, so word i is argument i as it stands. A word that
+// is empty or holds only bytes of value 32 or less is still an argument;
+// it just names nothing. The bytes are not copied: the arguments are views
+// of the program's words, each ended by a NUL byte. On Windows the words
+// are those of the wide command line, held in code page 866 (a character
+// it lacks as "?"); each still opens by its wide form.
 #pragma once
 
-#include <utility>
-#include <vector>
-
 #include "platform/bytes.h"
+#include "platform/expected.h"
 
 namespace platform {
 
 class CommandLine {
  public:
   CommandLine() = default;
-  // The arguments after the program's name.
-  CommandLine(int argc, const char* const* argv);
-  // Arguments picked from argv, in this order.
-  explicit CommandLine(std::vector<const char*> elements) : elements_(std::move(elements)) {}
+  // Words picked by the caller, in this order; the array stays the
+  // caller's, and may be reordered by the one who picks from it.
+  CommandLine(const char** words, int count) : words_(words), count_(count) {}
 
-  int count() const { return static_cast<int>(elements_.size()); }
+  // The words after the program's name.
+  static Result<CommandLine> ofProgram(int argc, char** argv);
+
+  int count() const { return count_; }
   // Argument i, counted from 1; empty when there are fewer.
   ByteView argument(int index) const;
   // The same argument as a host name for open(2).
   const char* name(int index) const;
+  // The words themselves, for a caller that picks from them.
+  const char** words() const { return words_; }
 
  private:
-  std::vector<const char*> elements_;
+  const char** words_ = nullptr;
+  int count_ = 0;
 };
 
 // True when the text holds no byte above 32: a blank argument names nothing.
 bool isBlank(ByteView text);
+
+// True when two names are spelt as one name, as the host compares names:
+// byte for byte on POSIX hosts; on Windows by their wide forms, in full
+// Unicode with letter case folded, as its file systems compare them.
+bool spelledAlike(const char* first, const char* second);
 
 }  // namespace platform

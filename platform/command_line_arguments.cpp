@@ -2,9 +2,15 @@
 // The arguments of a POSIX host are argv itself, as the shell split them.
 #include "platform/command_line.h"
 
+#include <cstring>
+
 namespace platform {
 
-CommandLine::CommandLine(int argc, const char* const* argv)
-    : elements_(argc > 1 ? argv + 1 : argv, argc > 1 ? argv + argc : argv) {}
+Result<CommandLine> CommandLine::ofProgram(int argc, char** argv) {
+  if (argc <= 1) return CommandLine();
+  return CommandLine(const_cast<const char**>(argv + 1), argc - 1);
+}
+
+bool spelledAlike(const char* first, const char* second) { return std::strcmp(first, second) == 0; }
 
 }  // namespace platform

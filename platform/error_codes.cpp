@@ -2,7 +2,8 @@
 #include "platform/error_codes.h"
 
 #include <cerrno>
-#include <string>
+#include <cstring>
+#include <limits.h>
 #include <sys/stat.h>
 
 namespace platform {
@@ -12,37 +13,40 @@ namespace {
 // or is no folder. A name without a folder part lives in the current folder.
 bool folderMissing(const char* name) {
   if (name == nullptr) return false;
-  const std::string path(name);
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return false;
-  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  const char* slash = std::strrchr(name, '/');
+  if (slash == nullptr) return false;
+  char folder[PATH_MAX];
+  const auto length = slash == name ? std::size_t{1} : static_cast<std::size_t>(slash - name);
+  if (length >= sizeof folder) return true;  // too long to be found
+  std::memcpy(folder, name, length);
+  folder[length] = '\0';
   struct stat info {};
-  return stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
+  return stat(folder, &info) != 0 || !S_ISDIR(info.st_mode);
 }
 
 }  // namespace
 
-std::uint16_t codeFromErrno(int error, FileOperation operation, const char* name) {
+Code codeFromErrno(int error, FileOperation operation, const char* name) {
   switch (error) {
-    case ENOENT: return folderMissing(name) ? code::pathNotFound : code::fileNotFound;
+    case ENOENT: return folderMissing(name) ? Code::pathNotFound : Code::fileNotFound;
     case ENOTDIR:
-    case ENAMETOOLONG: return code::pathNotFound;
+    case ENAMETOOLONG: return Code::pathNotFound;
     case EMFILE:
-    case ENFILE: return code::tooManyOpenFiles;
+    case ENFILE: return Code::tooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EISDIR: return code::accessDenied;
-    case EBADF: return code::invalidHandle;
-    case ENOMEM: return code::outOfMemory;
+    case EISDIR: return Code::accessDenied;
+    case EBADF: return Code::invalidHandle;
+    case ENOMEM: return Code::outOfMemory;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return code::diskFull;
-    case EROFS: return code::writeProtected;
+    case EFBIG: return Code::diskFull;
+    case EROFS: return Code::writeProtected;
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM: return code::notReady;
-    case EIO: return operation == FileOperation::read ? code::readFault : code::writeFault;
-    default: return code::generalFailure;
+    case ENOMEDIUM: return Code::notReady;
+    case EIO: return operation == FileOperation::read ? Code::readFault : Code::writeFault;
+    default: return Code::generalFailure;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/loop_device.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -24,14 +25,28 @@ FileKind kindOf(mode_t mode) {
   return FileKind::stream;
 }
 
-// The identity of a file; the descriptor, open on it or -1, tells the file
-// behind a loop device.
-DataIdentity identityOf(const struct stat& info, int descriptor) {
-  DataIdentity identity{kindOf(info.st_mode), info.st_dev, info.st_ino, {}};
-  if (identity.kind == FileKind::blockDevice) {
-    identity.device = info.st_rdev;
-    if (descriptor >= 0 && isLoopDevice(info.st_rdev)) identity.backing = loopBackingFile(descriptor);
-  }
+// What a file's data is known by, and for a loop device the file behind it.
+// A pipe or FIFO is known by its inode too: a run that held both its ends
+// would wait for itself.
+struct DataIdentity {
+  FileKind kind = FileKind::regular;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  BackingFile backing;
+  bool pipe = false;  // a pipe or FIFO (a stream; a socket is none)
+};
+
+DataIdentity identityOf(const struct stat& info) {
+  DataIdentity identity{kindOf(info.st_mode), info.st_dev, info.st_ino, {}, S_ISFIFO(info.st_mode)};
+  if (identity.kind == FileKind::blockDevice) identity.device = info.st_rdev;
+  return identity;
+}
+
+// The identity with the file behind a loop device, asked of the descriptor
+// open on it.
+DataIdentity withBacking(DataIdentity identity, int descriptor) {
+  if (identity.kind == FileKind::blockDevice && descriptor >= 0 && isLoopDevice(identity.device))
+    identity.backing = loopBackingFile(descriptor);
   return identity;
 }
 
@@ -43,6 +58,7 @@ bool isBackingFileOf(const DataIdentity& file, const DataIdentity& loop) {
 bool sameData(const DataIdentity& a, const DataIdentity& b) {
   if (a.kind == FileKind::regular && b.kind == FileKind::regular) return a.device == b.device && a.inode == b.inode;
   if (a.kind == FileKind::blockDevice && b.kind == FileKind::blockDevice) return a.device == b.device;
+  if (a.pipe && b.pipe) return a.device == b.device && a.inode == b.inode;
   return isBackingFileOf(a, b) || isBackingFileOf(b, a);
 }
 
@@ -51,21 +67,24 @@ bool sameData(const DataIdentity& a, const DataIdentity& b) {
 bool identityOfName(const char* name, DataIdentity& identity) {
   struct stat info {};
   if (stat(name, &info) != 0) return false;
-  int descriptor = -1;
-  if (S_ISBLK(info.st_mode) && isLoopDevice(info.st_rdev))
-    descriptor = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  identity = identityOf(info, descriptor);
-  if (descriptor >= 0) ::close(descriptor);
+  identity = identityOf(info);
+  if (S_ISBLK(info.st_mode) && isLoopDevice(info.st_rdev)) {
+    const int descriptor = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    identity = withBacking(identity, descriptor);
+    if (descriptor >= 0) ::close(descriptor);
+  }
   return true;
 }
 
-// Opens a name, resuming after every signal but the break key.
-OpenResult openName(const char* name, int flags, FileOperation operation, int& descriptor) {
+// Opens a name, resuming after every signal but the break key; a name of a
+// standard stream that was closed at the start is an invalid handle.
+Result<int> openName(const char* name, int flags, FileOperation operation) {
+  if (leadsToStreamClosedAtStart(name)) return Code::invalidHandle;
   for (;;) {
-    descriptor = ::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
-    if (descriptor >= 0) return {0, false};
-    if (errno != EINTR) return {codeFromErrno(errno, operation, name), false};
-    if (breakRequested()) return {0, true};
+    const int descriptor = ::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
+    if (descriptor >= 0) return descriptor;
+    if (errno != EINTR) return codeFromErrno(errno, operation, name);
+    if (breakRequested()) return Code::breakKey;  // a FIFO without its other end is left at once
   }
 }
 
@@ -82,87 +101,121 @@ void writeWhole(int descriptor, const void* bytes, std::size_t count) {
 
 }  // namespace
 
-HostFile::~HostFile() {
-  if (isOpen() && owned_) ::close(descriptor_);
+// With the /dev/null put on each standard descriptor that was closed at
+// the start lifted for a moment, such a name leads nowhere. The run has
+// one thread: nothing opens meanwhile.
+bool leadsToStreamClosedAtStart(const char* name) {
+  int lifted[STDERR_FILENO + 1] = {-1, -1, -1};
+  bool any = false;
+  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+    if (!closedAtStart[descriptor]) continue;
+    lifted[descriptor] = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (lifted[descriptor] < 0) continue;
+    ::close(descriptor);
+    any = true;
+  }
+  if (!any) return false;
+  struct stat info {};
+  const bool leadsNowhere = stat(name, &info) != 0;
+  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+    if (lifted[descriptor] < 0) continue;
+    dup2(lifted[descriptor], descriptor);
+    ::close(lifted[descriptor]);
+  }
+  return leadsNowhere && stat(name, &info) == 0;
 }
 
-std::uint16_t HostFile::adopt(int descriptor, FileOperation operation, bool owned) {
+HostFile::~HostFile() { drop(); }
+
+void HostFile::drop() {
+  if (replacement_ != nullptr) return dropReplacement();
+  if (isOpen() && owned_) ::close(descriptor_);
+  descriptor_ = -1;
+}
+
+Result<void> HostFile::adopt(int descriptor, FileOperation operation, bool owned) {
   struct stat info {};
-  if (fstat(descriptor, &info) != 0) {
-    const int error = errno;
+  const bool known = fstat(descriptor, &info) == 0;
+  if (!known || S_ISDIR(info.st_mode)) {
+    const Code refusal = known ? Code::accessDenied : codeFromErrno(errno, operation);  // a folder is refused
     if (owned) ::close(descriptor);
-    return codeFromErrno(error, operation);
+    return refusal;
   }
-  if (S_ISDIR(info.st_mode)) {
-    if (owned) ::close(descriptor);
-    return code::accessDenied;
-  }
+  const DataIdentity identity = identityOf(info);
   descriptor_ = descriptor;
   owned_ = owned;
-  identity_ = identityOf(info, descriptor);
-  sizeWhenOpened_ = identity_.kind == FileKind::regular ? static_cast<std::uint64_t>(info.st_size) : 0;
-  return 0;
+  kind_ = identity.kind;
+  pipe_ = identity.pipe;
+  device_ = identity.device;
+  inode_ = identity.inode;
+  sizeWhenOpened_ = kind_ == FileKind::regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+  linkCount_ = static_cast<std::uint64_t>(info.st_nlink);
+  // A file open for appending is written at its end, wherever its offset.
+  const int flags = fcntl(descriptor, F_GETFL);
+  const off_t offset = lseek(descriptor, 0, SEEK_CUR);
+  startOffset_ = flags >= 0 && (flags & O_APPEND) != 0 ? sizeWhenOpened_
+                 : offset > 0                           ? static_cast<std::uint64_t>(offset)
+                                                        : 0;
+  return {};
 }
 
-OpenResult HostFile::openForReading(const char* name) {
-  close();
-  int descriptor = -1;
-  const OpenResult opened = openName(name, O_RDONLY, FileOperation::open, descriptor);
-  if (descriptor < 0) return opened;
-  return {adopt(descriptor, FileOperation::open, true), false};
+Result<void> HostFile::openForReading(const char* name) {
+  drop();
+  const int descriptor = TRY(openName(name, O_RDONLY, FileOperation::open));
+  return adopt(descriptor, FileOperation::open, true);
 }
 
-OpenResult HostFile::openForWriting(const char* name) {
-  close();
-  int descriptor = -1;
-  const OpenResult opened = openName(name, O_WRONLY | O_CREAT, FileOperation::create, descriptor);
-  if (descriptor < 0) return opened;
-  return {adopt(descriptor, FileOperation::create, true), false};
+Result<void> HostFile::openForWriting(const char* name) {
+  drop();
+  const int descriptor = TRY(openName(name, O_WRONLY | O_CREAT, FileOperation::create));
+  return adopt(descriptor, FileOperation::create, true);
 }
 
-std::uint16_t HostFile::useStandardInput() {
-  close();
-  if (closedAtStart[STDIN_FILENO]) return code::invalidHandle;
+Result<void> HostFile::useStandardInput() {
+  drop();
+  if (closedAtStart[STDIN_FILENO]) return Code::invalidHandle;
   return adopt(STDIN_FILENO, FileOperation::open, true);
 }
 
-std::uint16_t HostFile::useStandardOutput() {
-  close();
-  if (closedAtStart[STDOUT_FILENO]) return code::invalidHandle;
+Result<void> HostFile::useStandardOutput() {
+  drop();
+  if (closedAtStart[STDOUT_FILENO]) return Code::invalidHandle;
   return adopt(STDOUT_FILENO, FileOperation::create, true);
 }
 
-std::uint16_t HostFile::emptyIfRegular() {
-  if (identity_.kind != FileKind::regular) return 0;
+Result<void> HostFile::truncate() {
+  if (kind_ != FileKind::regular) return {};
   while (ftruncate(descriptor_, 0) != 0) {
     if (errno != EINTR) return codeFromErrno(errno, FileOperation::create);
   }
-  return 0;
+  return {};
 }
 
 bool HostFile::holdsSameDataAs(const HostFile& other) const {
-  return isOpen() && other.isOpen() && sameData(identity_, other.identity_);
+  if (!isOpen() || !other.isOpen()) return false;
+  return sameData(withBacking({kind_, device_, inode_, {}, pipe_}, descriptor_),
+                  withBacking({other.kind_, other.device_, other.inode_, {}, other.pipe_}, other.descriptor_));
 }
 
 bool HostFile::isStandardOutput() const {
   struct stat info {};
   if (!isOpen() || fstat(STDOUT_FILENO, &info) != 0) return false;
-  if (identity_.kind == FileKind::blockDevice) return S_ISBLK(info.st_mode) && info.st_rdev == identity_.device;
-  return info.st_dev == identity_.device && info.st_ino == identity_.inode;
+  if (kind_ == FileKind::blockDevice) return S_ISBLK(info.st_mode) && info.st_rdev == device_;
+  return info.st_dev == device_ && info.st_ino == inode_;
 }
 
-ReadResult HostFile::read(void* into, std::size_t capacity) {
-  if (!isOpen()) return {0, code::invalidHandle, false};
+Result<std::size_t> HostFile::read(void* into, std::size_t capacity) {
+  if (!isOpen()) return Code::invalidHandle;
   for (;;) {
     const ssize_t got = ::read(descriptor_, into, capacity);
-    if (got >= 0) return {static_cast<std::size_t>(got), 0, false};
-    if (errno != EINTR) return {0, codeFromErrno(errno, FileOperation::read), false};
-    if (breakRequested()) return {0, 0, true};
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return codeFromErrno(errno, FileOperation::read);
+    if (breakRequested()) return Code::breakKey;  // a pipe without data is left at once
   }
 }
 
-WriteResult HostFile::write(const void* bytes, std::size_t count) {
-  if (!isOpen()) return {0, code::invalidHandle, false};
+Result<std::size_t> HostFile::write(const void* bytes, std::size_t count) {
+  if (!isOpen()) return Code::invalidHandle;
   auto* next = static_cast<const char*>(bytes);
   std::size_t written = 0;
   while (written < count) {
@@ -170,18 +223,18 @@ WriteResult HostFile::write(const void* bytes, std::size_t count) {
     if (put < 0) {
       const int error = errno;
       if (error == EINTR) {
-        if (breakRequested()) return {written, 0, true};
+        if (breakRequested()) return written;  // a pipe that does not drain is left at once
         continue;
       }
       if (error == EPIPE) endRunOnBrokenPipe();
-      return {written, codeFromErrno(error, FileOperation::write), false};
+      return codeFromErrno(error, FileOperation::write);
     }
-    if (put == 0) return {written, code::diskFull, false};
+    if (put == 0) return Code::diskFull;
     written += static_cast<std::size_t>(put);
     // A signal cuts a write to a full pipe short rather than failing it.
-    if (written < count && breakRequested()) return {written, 0, true};
+    if (written < count && breakRequested()) return written;
   }
-  return {written, 0, false};
+  return written;
 }
 
 void HostFile::writeLast(const void* bytes, std::size_t count, bool waitForReader) {
@@ -204,16 +257,17 @@ void HostFile::writeLast(const void* bytes, std::size_t count, bool waitForReade
   }
 }
 
-std::uint16_t HostFile::close() {
-  if (!isOpen()) return 0;
+Result<void> HostFile::close() {
+  if (replacement_ != nullptr) return completeReplacement();
+  if (!isOpen()) return {};
   const int descriptor = descriptor_;
   const bool owned = owned_;
   descriptor_ = -1;
-  if (!owned) return 0;
+  if (!owned) return {};
   // A close interrupted by a signal has released the descriptor all the
   // same on Linux; it is not tried again.
   if (::close(descriptor) != 0 && errno != EINTR) return codeFromErrno(errno, FileOperation::close);
-  return 0;
+  return {};
 }
 
 bool sameExistingFile(const char* first, const char* second) {
@@ -225,6 +279,26 @@ bool namesStandardInput(const char* name) {
   struct stat named {}, input {};
   return stat(name, &named) == 0 && fstat(STDIN_FILENO, &input) == 0 && named.st_dev == input.st_dev &&
          named.st_ino == input.st_ino;
+}
+
+bool sameDataAsStandardStream(const char* name, StandardStream stream) {
+  DataIdentity named;
+  struct stat info {};
+  const int descriptor = stream == StandardStream::input ? STDIN_FILENO : STDOUT_FILENO;
+  if (!identityOfName(name, named) || fstat(descriptor, &info) != 0) return false;
+  return sameData(named, withBacking(identityOf(info), descriptor));
+}
+
+void HostFile::cutToWholeBlocks(std::size_t blockSize) {
+  if (!isOpen() || kind_ != FileKind::regular) return;
+  const off_t end = lseek(descriptor_, 0, SEEK_CUR);
+  if (end < 0 || static_cast<std::uint64_t>(end) < startOffset_) return;
+  const std::uint64_t written = static_cast<std::uint64_t>(end) - startOffset_;
+  const auto kept = static_cast<off_t>(startOffset_ + written - written % blockSize);
+  if (kept == end) return;
+  while (ftruncate(descriptor_, kept) != 0 && errno == EINTR) {
+  }
+  lseek(descriptor_, kept, SEEK_SET);
 }
 
 void openClosedStandardDescriptors() {

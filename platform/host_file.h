@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: MIT
 // A file of the host, reached through one POSIX descriptor (on Windows, one
-// handle, kept as its 32-bit value as Windows allows). Failures come
-// back as codes (0 for success); nothing here throws or keeps a status.
-// An operation that waits (the open of a FIFO without a writer, the read
-// of an empty pipe, the write to a full one) is left when the break key is
-// pressed, and says so; every other signal resumes it.
+// handle, kept as its 32-bit value as Windows allows). An operation that
+// waits (the open of a FIFO without a writer, the read of an empty pipe,
+// the write to a full one) is left when the break key is pressed, and ends
+// with Code::breakKey; every other signal resumes it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/error_codes.h"
-#include "platform/loop_device.h"
+#include "platform/expected.h"
 
 namespace platform {
 
@@ -21,33 +20,6 @@ namespace platform {
 // FIFO, a socket) is written in blocks like a regular file.
 enum class FileKind { regular, blockDevice, characterDevice, stream };
 
-// What a file's data is known by: a regular file by its file system and
-// inode, a block device by its device number, whatever node names it; a
-// loop device also by the regular file behind it.
-struct DataIdentity {
-  FileKind kind = FileKind::regular;
-  std::uint64_t device = 0;  // the file system's, or a block device's own number (Windows: the volume's)
-  std::uint64_t inode = 0;   // Windows: the file index
-  BackingFile backing;
-};
-
-struct OpenResult {
-  std::uint16_t code;  // 0 unless the open failed
-  bool interrupted;    // the break key left a waiting open
-};
-
-struct ReadResult {
-  std::size_t count;   // 0 at the end of the data
-  std::uint16_t code;  // 0 unless the read failed
-  bool interrupted;    // the break key left a waiting read; nothing was read
-};
-
-struct WriteResult {
-  std::size_t written;  // how many bytes went out
-  std::uint16_t code;   // 0 unless the write failed
-  bool interrupted;     // the break key left a waiting write
-};
-
 class HostFile {
  public:
   HostFile() = default;
@@ -56,57 +28,107 @@ class HostFile {
   ~HostFile();
 
   // Opens an existing file for reading only. A folder is refused (5).
-  OpenResult openForReading(const char* name);
+  Result<void> openForReading(const char* name);
   // Opens a file for writing, creating it (mode 0666 less the umask) when
-  // it does not exist. An existing file keeps its bytes until emptied, so
-  // that it can be compared with the input first. A folder is refused (5).
-  OpenResult openForWriting(const char* name);
+  // it does not exist. An existing file keeps its bytes until truncated,
+  // so that it can be compared with the input first. A folder is refused.
+  Result<void> openForWriting(const char* name);
   // Takes over the standard input or output stream (the name "-"); a
   // stream that was closed when the run started is an invalid handle (6).
-  std::uint16_t useStandardInput();
-  std::uint16_t useStandardOutput();
+  Result<void> useStandardInput();
+  Result<void> useStandardOutput();
   // Cuts a regular file to length 0; anything else is left as it is.
-  std::uint16_t emptyIfRegular();
+  Result<void> truncate();
+  // After a write that failed part way (a file-size limit, a disk that
+  // filled): a regular file keeps of what the run wrote to it only the
+  // whole blocks of the size, as if the disk had refused the last one;
+  // anything else keeps what it got.
+  void cutToWholeBlocks(std::size_t blockSize);
+  // Opens a new file that takes the place of the file name leads to once
+  // it is complete, so that the file is never lost: made in folder under
+  // the last component of name, or, without a folder, beside the file that
+  // name leads to through its symbolic links (the links stay links). It
+  // is made exclusively and never through a link, with the mode of
+  // original (an open regular file) and its owner and group where the user
+  // may give them. close then flushes it to the disk (with original's
+  // modification time if keepDate), renames it over the name, and flushes
+  // the folder; drop, the destructor, or a signal that ends the run remove
+  // it, and the old file stays as it was.
+  Result<void> openReplacement(const char* name, const char* folder, const HostFile& original, bool keepDate);
+  // Releases the file without a close: a replacement's new file is removed.
+  void drop();
+  bool replacing() const { return replacement_ != nullptr; }
+  // The number of names (hard links) of an open regular file.
+  std::uint64_t linkCount() const { return linkCount_; }
 
   bool isOpen() const { return descriptor_ >= 0; }
   int descriptor() const { return descriptor_; }
-  FileKind kind() const { return identity_.kind; }
+  FileKind kind() const { return kind_; }
   // The size of a regular file when it was opened; 0 for anything else.
   std::uint64_t sizeWhenOpened() const { return sizeWhenOpened_; }
-  // True when both hold one and the same data: the same regular file or
-  // block device, or a loop device and its file, whatever the names or
-  // descriptors that lead to them.
+  // True when both hold one and the same data: the same regular file,
+  // block device, pipe or FIFO, or a loop device and its file, whatever
+  // the names or descriptors that lead to them.
   bool holdsSameDataAs(const HostFile& other) const;
   // True when the standard output stream leads to this very file.
   bool isStandardOutput() const;
 
-  ReadResult read(void* into, std::size_t capacity);
-  // Writes all bytes; a write that can take no more gives 101. A pipe whose
-  // reader has gone ends the run by SIGPIPE, unless the parent ignored it.
-  WriteResult write(const void* bytes, std::size_t count);
+  // Reads up to capacity bytes: how many came, 0 at the end of the data.
+  Result<std::size_t> read(void* into, std::size_t capacity);
+  // Writes the bytes: how many went out, all of them unless the break key
+  // left a wait (a pipe that does not drain). A write that can take no
+  // more fails with Code::diskFull. A pipe whose reader has gone ends the
+  // run by SIGPIPE, unless the parent ignored it.
+  Result<std::size_t> write(const void* bytes, std::size_t count);
   // The last write of a run that ends without a close: what can be
   // written is, and a failure is not reported. Unless waitForReader, a
   // stream gets only what it takes at once (after the break key, whose run
   // must end even when the reader of its pipe has stalled).
   void writeLast(const void* bytes, std::size_t count, bool waitForReader);
-  std::uint16_t close();
+  Result<void> close();
 
  private:
-  std::uint16_t adopt(int descriptor, FileOperation operation, bool owned);
+  struct Replacement;
+
+  Result<void> adopt(int descriptor, FileOperation operation, bool owned);
+  // The last steps of a replacement: the new file goes in the old one's
+  // place, or is removed.
+  Result<void> completeReplacement();
+  void dropReplacement();
 
   int descriptor_ = -1;
   bool owned_ = false;  // a descriptor this file opened itself
-  DataIdentity identity_;
+  FileKind kind_ = FileKind::regular;
+  // What the data is known by: a regular file by its file system and inode
+  // (Windows: volume and file index), a block device by its own number.
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
   std::uint64_t sizeWhenOpened_ = 0;
+  std::uint64_t linkCount_ = 0;
+  std::uint64_t startOffset_ = 0;  // where the run's writes to a regular file begin
+  bool pipe_ = false;              // a pipe or FIFO
+  Replacement* replacement_ = nullptr;  // while a new file is to replace an old one
 };
 
-// True when both names exist and hold the same data (a regular file or a
-// block device reached by hard links, symbolic links, device nodes or other
-// spellings, or a loop device and its file).
+// True when both names exist and hold the same data (a regular file, a
+// block device or a FIFO reached by hard links, symbolic links, device
+// nodes or other spellings, or a loop device and its file).
 bool sameExistingFile(const char* first, const char* second);
 
 // True when the name leads to the file that standard input reads.
 bool namesStandardInput(const char* name);
+
+// True when the name exists and holds the same data as standard input or
+// output (as sameExistingFile compares two names): /dev/stdin against the
+// pipe that "-" reads, say.
+enum class StandardStream { input, output };
+bool sameDataAsStandardStream(const char* name, StandardStream stream);
+
+// True when the name reaches a file only through a standard descriptor
+// that was closed at the start (/dev/stdin, /dev/fd/1, /proc/self/fd/2 or
+// a link to one): it names no stream, as "-" names none there, and an
+// open of it is an invalid handle. Windows has no such names.
+bool leadsToStreamClosedAtStart(const char* name);
 
 // Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
 // closed, so that no file of the run takes one of their numbers, and notes

@@ -2,9 +2,11 @@
 #include "platform/keyboard.h"
 
 #include <cerrno>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/cp866.h"
+#include "platform/host_keyboard.h"
 #include "platform/key_sequences.h"
 #include "platform/screen_charset.h"
 #include "platform/signals.h"
@@ -18,32 +20,66 @@ constexpr int sequenceWait = 50;
 
 constexpr Byte escape = 27;
 
-KeyEvent character(Byte code) { return {KeyEvent::Kind::character, code}; }
-KeyEvent extended(Byte scanCode) { return {KeyEvent::Kind::extended, scanCode}; }
+Key character(Byte code) { return {Key::Kind::character, code}; }
+Key extended(Byte scanCode) { return {Key::Kind::extended, scanCode}; }
+
+// The keys of a terminal, read in non-canonical mode and decoded from its
+// escape sequences and the locale's character set; or the bytes of
+// standard input.
+class TerminalKeyboard final : public HostKeyboard {
+ public:
+  using HostKeyboard::HostKeyboard;
+  Result<Key> next() override;
+  void discardWaiting() override;
+
+ private:
+  enum class Read { byte, timedOut, interrupted, ended };
+  Read readByte(Byte& into, int timeoutMilliseconds);
+  void unreadByte() { --start_; }
+  // The key of the bytes after ESC: none when they are a sequence of no
+  // key this keyboard knows.
+  Result<std::optional<Key>> afterEscape();
+  std::optional<Key> controlSequence();
+  std::optional<Key> singleShiftSequence();
+  // A typed character in the locale's character set, as code page 866.
+  bool decodeTyped(Byte lead, Byte& into);
+  bool decodeUtf8(Byte lead, Byte& into);
+
+  Byte buffer_[256];
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+};
 
 }  // namespace
 
-Keyboard::Keyboard(TerminalSession& terminal)
+HostKeyboard::HostKeyboard(TerminalSession& terminal)
     : terminal_(terminal),
       descriptor_(terminal.present() ? terminal.descriptor() : STDIN_FILENO),
       isTerminal_(terminal.present()) {}
 
-void Keyboard::discardWaiting() {
+KeySource& hostKeyboard(TerminalSession& terminal) {
+  static TerminalKeyboard keyboard(terminal);
+  return keyboard;
+}
+
+void TerminalKeyboard::discardWaiting() {
   if (!isTerminal_) return;  // keys from a stream are data, not typed ahead
   start_ = end_ = 0;
   terminal_.discardTypedAhead();
 }
 
-Keyboard::Read Keyboard::readByte(Byte& into, int timeoutMilliseconds) {
+TerminalKeyboard::Read TerminalKeyboard::readByte(Byte& into, int timeoutMilliseconds) {
   while (start_ == end_) {
     if (ended_) return Read::ended;
-    switch (waitForInput(descriptor_, timeoutMilliseconds)) {
-      case WaitResult::interrupted: return Read::interrupted;
-      case WaitResult::timedOut:
-        if (timeoutMilliseconds >= 0) return Read::timedOut;
-        continue;
-      case WaitResult::failed: ended_ = true; return Read::ended;
-      case WaitResult::ready: break;
+    const Result<bool> ready = waitForInput(descriptor_, timeoutMilliseconds);
+    if (!ready.ok() && ready.failure() == Code::breakKey) return Read::interrupted;
+    if (!ready.ok()) {
+      ended_ = true;
+      return Read::ended;
+    }
+    if (!ready.value()) {
+      if (timeoutMilliseconds >= 0) return Read::timedOut;
+      continue;
     }
     const ssize_t got = ::read(descriptor_, buffer_, isTerminal_ ? sizeof buffer_ : 1);
     if (got > 0) {
@@ -57,23 +93,21 @@ Keyboard::Read Keyboard::readByte(Byte& into, int timeoutMilliseconds) {
   return Read::byte;
 }
 
-KeyEvent Keyboard::next() {
-  if (!isTerminal_ && standardInputRefused_) return {KeyEvent::Kind::ended, 0};
+Result<Key> TerminalKeyboard::next() {
+  if (!isTerminal_ && standardInputRefused_) return Code::keyboardEnded;
   KeyLineScope scope(*this);  // key mode over this one read
-  if (isTerminal_ && !terminalGranted_) return {KeyEvent::Kind::ended, 0};
+  if (isTerminal_ && !terminalGranted_) return Code::keyboardEnded;
   for (;;) {
     Byte byte = 0;
     switch (readByte(byte, -1)) {
-      case Read::interrupted: return {KeyEvent::Kind::interrupted, 3};
-      case Read::ended: return {KeyEvent::Kind::ended, 0};
+      case Read::interrupted: return Code::breakKey;
+      case Read::ended: return Code::keyboardEnded;
       case Read::timedOut:
       case Read::byte: break;
     }
     if (!isTerminal_) return character(byte);
     if (byte == escape) {
-      bool recognised = false;
-      const KeyEvent key = afterEscape(recognised);
-      if (recognised) return key;
+      if (const std::optional<Key> key = TRY(afterEscape())) return *key;
       continue;  // a sequence of no key this keyboard knows
     }
     if (byte == 127) return character(8);  // the Backspace key of most terminals
@@ -86,23 +120,22 @@ KeyEvent Keyboard::next() {
   }
 }
 
-KeyEvent Keyboard::afterEscape(bool& recognised) {
-  recognised = true;
+Result<std::optional<Key>> TerminalKeyboard::afterEscape() {
   Byte byte = 0;
   switch (readByte(byte, sequenceWait)) {
-    case Read::interrupted: return {KeyEvent::Kind::interrupted, 3};
+    case Read::interrupted: return Code::breakKey;
     case Read::timedOut:
-    case Read::ended: return character(escape);
+    case Read::ended: return std::optional(character(escape));
     case Read::byte: break;
   }
-  if (byte == '[') return controlSequence(recognised);
-  if (byte == 'O') return singleShiftSequence(recognised);
-  if (const auto scanCode = scanCodeOfAlt(byte)) return extended(*scanCode);
+  if (byte == '[') return controlSequence();
+  if (byte == 'O') return singleShiftSequence();
+  if (const auto scanCode = scanCodeOfAlt(byte)) return std::optional(extended(*scanCode));
   unreadByte();  // Esc, then this byte as a key of its own
-  return character(escape);
+  return std::optional(character(escape));
 }
 
-KeyEvent Keyboard::controlSequence(bool& recognised) {
+std::optional<Key> TerminalKeyboard::controlSequence() {
   int parameters[2] = {0, 0};
   int index = 0;
   bool first = true;
@@ -126,11 +159,10 @@ KeyEvent Keyboard::controlSequence(bool& recognised) {
       break;  // not a sequence after all; what was read of it is dropped
     }
   }
-  recognised = false;
-  return {};
+  return std::nullopt;
 }
 
-KeyEvent Keyboard::singleShiftSequence(bool& recognised) {
+std::optional<Key> TerminalKeyboard::singleShiftSequence() {
   int modifier = 0;
   for (;;) {
     Byte byte = 0;
@@ -143,11 +175,10 @@ KeyEvent Keyboard::singleShiftSequence(bool& recognised) {
     if (const auto scanCode = scanCodeOfSs3(byte, modifier)) return extended(*scanCode);
     break;
   }
-  recognised = false;
-  return {};
+  return std::nullopt;
 }
 
-bool Keyboard::decodeTyped(Byte lead, Byte& into) {
+bool TerminalKeyboard::decodeTyped(Byte lead, Byte& into) {
   const ScreenCharset& charset = ScreenCharset::ofLocale();
   if (charset.isUtf8()) return decodeUtf8(lead, into);
   const int mapped = charset.cp866OfTypedByte(lead);
@@ -156,7 +187,7 @@ bool Keyboard::decodeTyped(Byte lead, Byte& into) {
   return true;
 }
 
-bool Keyboard::decodeUtf8(Byte lead, Byte& into) {
+bool TerminalKeyboard::decodeUtf8(Byte lead, Byte& into) {
   int following;
   char32_t codePoint;
   if (lead >= 0xC2 && lead <= 0xDF) {

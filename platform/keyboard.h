@@ -1,35 +1,27 @@
 // SPDX-License-Identifier: MIT
-// The keyboard of this host: the controlling terminal, read key by key in
-// non-canonical mode, or, without one, the standard input stream, whose
-// bytes are the keys. Standard input is read one byte at a time, so that
-// a question takes exactly its answer and the rest stays for the next
-// reader.
+// Where the tools' keys come from: the keyboard of the host, or, in tests,
+// a script. A key is a character of code page 866, or the PC scan code of
+// a key that has none (an extended key).
 #pragma once
 
-#include <cstddef>
-
 #include "platform/bytes.h"
+#include "platform/expected.h"
 #include "platform/terminal.h"
 
 namespace platform {
 
-struct KeyEvent {
-  enum class Kind {
-    character,    // code is the key's character (code page 866)
-    extended,     // code is the PC scan code of a key without a character
-    interrupted,  // the break key was pressed while waiting
-    ended,        // the keyboard can give no more keys
-  };
+struct Key {
+  enum class Kind { character, extended };
   Kind kind;
   Byte code;
 };
 
-// Where keys come from; the frame reads through this, and tests script it.
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // Waits for one keystroke.
-  virtual KeyEvent next() = 0;
+  // Waits for one keystroke. The break key ends the wait (Code::breakKey);
+  // a keyboard that can give no more keys fails with Code::keyboardEnded.
+  virtual Result<Key> next() = 0;
   // Drops every keystroke that waits.
   virtual void discardWaiting() = 0;
   // Brackets a typed line, so that the terminal stays in key mode for all
@@ -52,40 +44,10 @@ class KeyLineScope {
   KeySource& keys_;
 };
 
-class Keyboard final : public KeySource {
- public:
-  explicit Keyboard(TerminalSession& terminal);
-
-  KeyEvent next() override;
-  void discardWaiting() override;
-  void beginLine() override;
-  void endLine() override;
-
-  // Without a terminal there is no keyboard then, and a question ends the
-  // run at once, reading nothing.
-  void refuseStandardInput() override { standardInputRefused_ = true; }
-  bool isTerminal() const { return isTerminal_; }
-
- private:
-  enum class Read { byte, timedOut, interrupted, ended };
-  Read readByte(Byte& into, int timeoutMilliseconds);
-  void unreadByte() { --start_; }
-  KeyEvent afterEscape(bool& recognised);
-  KeyEvent controlSequence(bool& recognised);
-  KeyEvent singleShiftSequence(bool& recognised);
-  // A typed character in the locale's character set, as code page 866.
-  bool decodeTyped(Byte lead, Byte& into);
-  bool decodeUtf8(Byte lead, Byte& into);
-
-  TerminalSession& terminal_;
-  int descriptor_;
-  bool isTerminal_;
-  bool ended_ = false;
-  bool standardInputRefused_ = false;
-  bool terminalGranted_ = false;  // key mode could be had: the run is in the foreground
-  Byte buffer_[256];
-  std::size_t start_ = 0;
-  std::size_t end_ = 0;
-};
+// The keyboard of this host, made on the first call: the terminal's (the
+// console's on Windows), or without one the standard input stream, whose
+// bytes are the keys, read one at a time so that a question takes exactly
+// its answer and the rest stays for the next reader.
+KeySource& hostKeyboard(TerminalSession& terminal);
 
 }  // namespace platform

@@ -21,7 +21,8 @@ bool questionsOnTerminal = false;
 // break key. The screen never fails: what it cannot take is dropped.
 void writeAll(int descriptor, const char* bytes, std::size_t count) {
   while (count > 0) {
-    if (waitForOutput(descriptor, -1) != WaitResult::ready) return;
+    const Result<bool> writable = waitForOutput(descriptor, -1);
+    if (!writable.ok() || !writable.value()) return;
     const ssize_t put = ::write(descriptor, bytes, count);
     if (put < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (put <= 0) return;

@@ -2,10 +2,10 @@
 #include "platform/screen_charset.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
-#include <string>
 
 #include "platform/cp866.h"
 
@@ -14,6 +14,14 @@ namespace {
 
 bool namesCodePage866(const char* codeset) {
   return std::strcmp(codeset, "CP866") == 0 || std::strcmp(codeset, "IBM866") == 0;
+}
+
+// ASCII (the C locale's "ANSI_X3.4-1968") and the ISO-8859 sets leave
+// 0x80 to 0x9F to the C1 controls.
+bool leavesC1ToControls(const char* codeset) {
+  return std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "ASCII") == 0 ||
+         std::strcmp(codeset, "US-ASCII") == 0 || std::strncmp(codeset, "ISO-8859-", 9) == 0 ||
+         std::strncmp(codeset, "ISO8859-", 8) == 0;
 }
 
 // One conversion with iconv; false when it fails or does not fit.
@@ -39,6 +47,7 @@ ScreenCharset::ScreenCharset() {
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = std::strcmp(codeset, "UTF-8") == 0;
+  c1Controls_ = leavesC1ToControls(codeset);
   const bool native = namesCodePage866(codeset);
   for (std::size_t i = 0; i < 128; ++i) {
     const auto byte = static_cast<Byte>(0x80 + i);
@@ -56,7 +65,9 @@ ScreenCharset::ScreenCharset() {
 
   // Code points are handed to iconv as wide characters, a form the C
   // library knows without loading a conversion module.
-  const iconv_t toScreen = iconv_open((std::string(codeset) + "//TRANSLIT").c_str(), "WCHAR_T");
+  char transliterated[64];
+  std::snprintf(transliterated, sizeof transliterated, "%s//TRANSLIT", codeset);
+  const iconv_t toScreen = iconv_open(transliterated, "WCHAR_T");
   if (toScreen != reinterpret_cast<iconv_t>(-1)) {
     for (std::size_t i = 0; i < 128; ++i) {
       const wchar_t wide = static_cast<wchar_t>(cp866::toCodePoint(static_cast<std::uint8_t>(0x80 + i)));

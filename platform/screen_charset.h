@@ -32,6 +32,10 @@ class ScreenCharset {
   }
 
   bool isUtf8() const { return utf8_; }
+  // True when the bytes 0x80 to 0x9F are the C1 controls of the screen's
+  // one-byte set (ASCII, ISO-8859-x: 0x9B is CSI to an 8-bit terminal),
+  // not its letters (KOI8-R, CP1251, CP866).
+  bool hasC1Controls() const { return c1Controls_; }
   // The code page 866 byte of a byte typed in a one-byte locale character
   // set (such as KOI8-R); -1 when code page 866 has no such character.
   int cp866OfTypedByte(Byte byte) const { return byte < 0x80 ? byte : typedUpperHalf_[byte - 0x80u]; }
@@ -44,6 +48,7 @@ class ScreenCharset {
   ScreenCharset();
 
   bool utf8_ = false;
+  bool c1Controls_ = false;
   Character upperHalf_[128]{};
   int typedUpperHalf_[128]{};
 };

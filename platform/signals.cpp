@@ -39,8 +39,13 @@ bool isFault(int number, const siginfo_t* info) {
   return faultSignal && info != nullptr && info->si_code > 0;
 }
 
+// The file an ending signal removes.
+volatile sig_atomic_t removalFolder = -1;
+const char* volatile removalName = nullptr;
+
 void onEndSignal(int number, siginfo_t* info, void*) {
   const int saved = errno;
+  if (removalFolder >= 0) unlinkat(removalFolder, removalName, 0);
   restoreTerminalSettings();
   sigaction(number, &previousAction[number], nullptr);
   if (!isFault(number, info)) raise(number);  // delivered once this handler returns
@@ -150,27 +155,42 @@ void endRunOnBrokenPipe() {
 
 bool breakEchoedByTerminal() { return breakEchoed != 0; }
 
+void removeAtSignalEnd(int folder, const char* name) {
+  removalFolder = -1;
+  removalName = name;
+  removalFolder = folder;
+}
+
+void keepAtSignalEnd() { removalFolder = -1; }
+
+int endByBreak() {
+  signal(SIGINT, SIG_DFL);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+  raise(SIGINT);
+  return exitStatusOf(Code::breakKey);
+}
+
 namespace {
 
 // Waits for the descriptor to be ready for the events, with the break key
 // let through only inside the wait, so that no break goes unseen between
 // the test of its flag and the wait.
-WaitResult waitFor(int descriptor, short events, int timeoutMilliseconds) {
+Result<bool> waitFor(int descriptor, short events, int timeoutMilliseconds) {
   sigset_t blockBreak, previous;
   sigemptyset(&blockBreak);
   sigaddset(&blockBreak, SIGINT);
   sigprocmask(SIG_BLOCK, &blockBreak, &previous);
-  WaitResult result;
-  if (breakFlag != 0) {
-    result = WaitResult::interrupted;
-  } else {
+  Result<bool> result = Code::breakKey;
+  if (breakFlag == 0) {
     struct pollfd watched {descriptor, events, 0};
     struct timespec timeout {timeoutMilliseconds / 1000, (timeoutMilliseconds % 1000) * 1000000L};
     const int ready = ppoll(&watched, 1, timeoutMilliseconds < 0 ? nullptr : &timeout, &previous);
-    if (ready > 0) result = WaitResult::ready;
-    else if (ready == 0) result = WaitResult::timedOut;
-    else if (errno == EINTR) result = breakFlag != 0 ? WaitResult::interrupted : WaitResult::timedOut;
-    else result = WaitResult::failed;
+    if (ready >= 0) result = ready > 0;
+    else if (errno != EINTR) result = Code::generalFailure;
+    else if (breakFlag == 0) result = false;  // another signal: as if the time ran out
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   return result;
@@ -178,11 +198,11 @@ WaitResult waitFor(int descriptor, short events, int timeoutMilliseconds) {
 
 }  // namespace
 
-WaitResult waitForInput(int descriptor, int timeoutMilliseconds) {
+Result<bool> waitForInput(int descriptor, int timeoutMilliseconds) {
   return waitFor(descriptor, POLLIN, timeoutMilliseconds);
 }
 
-WaitResult waitForOutput(int descriptor, int timeoutMilliseconds) {
+Result<bool> waitForOutput(int descriptor, int timeoutMilliseconds) {
   return waitFor(descriptor, POLLOUT, timeoutMilliseconds);
 }
 

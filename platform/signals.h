@@ -12,6 +12,8 @@
 
 #include <csignal>
 
+#include "platform/expected.h"
+
 namespace platform {
 
 void installSignalHandlers();
@@ -26,17 +28,29 @@ inline void clearBreakRequest() { detail::breakFlag = 0; }
 // terminal showed it as ^C itself.
 bool breakEchoedByTerminal();
 
+// A file that a signal ending the run removes: the new file of a
+// replacement that is not complete, by its folder and its name there (which
+// must stay valid until keepAtSignalEnd).
+void removeAtSignalEnd(int folder, const char* name);
+void keepAtSignalEnd();
+
+// The end of a run that the break key ended, once the terminal is given
+// back: on a POSIX host the run ends by SIGINT itself, as the shell expects
+// of a run it interrupted, so that a loop of runs stops too. Gives the exit
+// status when the run goes on (SIGINT ignored).
+int endByBreak();
+
 // Called when a write finds the reader of its pipe gone: puts the
 // terminal's settings back and ends the run by SIGPIPE. Returns only when
 // the parent ignored SIGPIPE; the write then fails.
 void endRunOnBrokenPipe();
 
-// Waits until the descriptor has input, the timeout (in milliseconds, -1
-// for none) runs out, or the break key is pressed. Nothing is lost between
-// the test of the break flag and the wait.
-enum class WaitResult { ready, timedOut, interrupted, failed };
-WaitResult waitForInput(int descriptor, int timeoutMilliseconds);
+// Waits until the descriptor has input (true) or the timeout, in
+// milliseconds (-1 for none), runs out (false). The break key ends the wait
+// with its code; nothing is lost between the test of the break flag and
+// the wait.
+Result<bool> waitForInput(int descriptor, int timeoutMilliseconds);
 // The same for room to write.
-WaitResult waitForOutput(int descriptor, int timeoutMilliseconds);
+Result<bool> waitForOutput(int descriptor, int timeoutMilliseconds);
 
 }  // namespace platform

@@ -11,9 +11,10 @@ namespace platform {
 namespace {
 
 // The flags of key mode: keys arrive one by one, unechoed and
-// untranslated, and only the interrupt key keeps its signal (it is the
-// break key). Screen lines end with LF, and the terminal puts the CR
-// before it.
+// untranslated. The interrupt key (the break key), the quit key and the
+// suspend key keep their signals, as the terminal has them: Ctrl-Z stops
+// a tool that waits for a key as it stops any program. Screen lines end
+// with LF, and the terminal puts the CR before it.
 constexpr tcflag_t keyModeInputOff = ICRNL | INLCR | IGNCR | IXON;
 constexpr tcflag_t keyModeOutputOn = OPOST | ONLCR;
 constexpr tcflag_t keyModeLocalOff = ICANON | ECHO | ECHONL | IEXTEN;
@@ -21,8 +22,7 @@ struct ControlCharacter {
   int index;
   cc_t value;
 };
-constexpr ControlCharacter keyModeCharacters[] = {
-    {VMIN, 1}, {VTIME, 0}, {VQUIT, _POSIX_VDISABLE}, {VSUSP, _POSIX_VDISABLE}};
+constexpr ControlCharacter keyModeCharacters[] = {{VMIN, 1}, {VTIME, 0}};
 constexpr int characterCount = sizeof keyModeCharacters / sizeof keyModeCharacters[0];
 
 // What this run flipped, and what each flipped setting was before. A bit

@@ -9,6 +9,7 @@
 #   check-licence.sh [--add]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/checks.sh
 line_text="SPDX-License-Identifier: MIT"
 
 comment_of() {  # file: the comment mark for its kind; nothing for a file that is no source
@@ -45,15 +46,22 @@ while IFS= read -r -d '' name; do
   if [ "${1:-}" = "--add" ] && ! carries_it "$name"; then add_to "$name" "$mark"; fi
 done < <(git ls-files -z --cached --others --exclude-standard)
 
-failed=0
+# Two checks over all the files; each file that fails one is named above it.
+lacking=0
 for name in "${sources[@]}"; do
-  carries_it "$name" || { echo "FAIL no \"$line_text\" line at the head of $name"; failed=1; }
+  carries_it "$name" || { echo "     no \"$line_text\" line at the head of $name"; lacking=$((lacking + 1)); }
 done
+if [ $lacking -eq 0 ]; then pass "${#sources[@]} source files carry the \"$line_text\" line at their head"
+else fail "$lacking of ${#sources[@]} source files lack the \"$line_text\" line at their head"
+fi
+other=0
 while IFS= read -r found; do
   case $found in
     *": MIT") ;;
-    *) echo "FAIL licensecheck: $found"; failed=1 ;;
+    *) echo "     licensecheck: $found"; other=$((other + 1)) ;;
   esac
 done < <(licensecheck --check '.*' --shortname-scheme spdx "${sources[@]}" | sed 's/: \*No copyright\* /: /')
-[ $failed -eq 0 ] && echo "ok   ${#sources[@]} source files carry the MIT licence line"
-exit $failed
+if [ $other -eq 0 ]; then pass "licensecheck finds the MIT licence in all ${#sources[@]} source files"
+else fail "licensecheck finds another licence than MIT, or none, in $other of ${#sources[@]} source files"
+fi
+checks_done "licence"

@@ -6,6 +6,7 @@
 # page), and a NAME line that apropos can index.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/checks.sh
 
 pages=(docs/zeltu[0-9].1 docs/zeltu.7)
 reference_to() {  # page file: how a SEE ALSO line names it, as ".BR zeltu1 (1)"
@@ -13,8 +14,8 @@ reference_to() {  # page file: how a SEE ALSO line names it, as ".BR zeltu1 (1)"
   echo ".BR ${file%.*} (${file##*.})"
 }
 
-failed=0 outside_programs=""
-check() {  # page, sections...
+outside_programs=""
+check_page() {  # page, sections...
   local page=$1; shift
   local problems=() rendered warnings
   warnings=$( { LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >/dev/null; } 2>&1
@@ -43,17 +44,11 @@ check() {  # page, sections...
   if grep -nE '(^|[^\\(aq])\$[0-9A-Fa-f]{2}' "$page" | grep -v "\\\\(aq\\\$" | grep -q .; then
     problems+=("a \$hex number without quotes")
   fi
-  if [ ${#problems[@]} -eq 0 ]; then
-    echo "ok   $page"
-  else
-    printf 'FAIL %s: %s\n' "$page" "${problems[*]}"
-    failed=$((failed + 1))
-  fi
+  if [ ${#problems[@]} -eq 0 ]; then pass "$page"; else fail "$page: ${problems[*]}"; fi
 }
 
 for page in docs/zeltu[0-9].1; do
-  check "$page" NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT NOTES EXAMPLES "SEE ALSO"
+  check_page "$page" NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT NOTES EXAMPLES "SEE ALSO"
 done
-check docs/zeltu.7 NAME DESCRIPTION EXAMPLES "SEE ALSO"
-echo "man pages: $((${#pages[@]} - failed)) passed, $failed failed"
-[ "$failed" -eq 0 ]
+check_page docs/zeltu.7 NAME DESCRIPTION EXAMPLES "SEE ALSO"
+checks_done "man pages"

@@ -14,8 +14,7 @@ trap 'rm -rf "$work"' EXIT
 source scripts/checks.sh
 
 for copy in first second; do
-  cmake --preset windows -B "$work/build-$copy" >/dev/null
-  cmake --build "$work/build-$copy" -j"${JOBS:-8}" >/dev/null
+  bash scripts/build.sh windows -B "$work/build-$copy"
   bash scripts/build-windows-zip.sh "$work/build-$copy" "$work/package-$copy" >"$work/name-$copy"
 done
 package=$(cat "$work/name-first")

@@ -8,8 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh build
-cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)" >/dev/null
+bash scripts/build.sh release
 
 bin=$PWD/build/release/bin
 out=build/sample

@@ -9,12 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j"${JOBS:-8}" >/dev/null
-if [ ! -x build/release/bin/zeltu1 ]; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j"${JOBS:-8}" >/dev/null
-fi
+bash scripts/build.sh windows
+[ -x build/release/bin/zeltu1 ] || bash scripts/build.sh release
 
 # The prefix and the temporary folder, where the Wine server keeps its
 # socket and pytest its scratch folders, both in one folder of our own.

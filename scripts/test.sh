@@ -24,8 +24,7 @@ host_before=$(record_host)
 
 for preset in release sanitize; do
   echo "== $preset build and tests"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs" >/dev/null
+  bash scripts/build.sh "$preset"
   ctest --preset "$preset" -j"$jobs"
   # ctest logs the output of the tests that passed too: the skipped cases
   # are named from there, with pytest's reasons.

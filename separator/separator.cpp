@@ -26,22 +26,23 @@ constexpr std::array bannerLines = {
 // The rule: an empty line ahead of a line that begins with a space.
 class SeparatorEdit {
  public:
-  frame::LineLooks looks() const { return {.firstByte = ' '}; }
-  frame::Edited edit(const frame::LinePiece& piece, frame::LineOutput& output) {
-    if (piece.first && !piece.bytes.empty() && piece.bytes[0] == ' ') output.writeLine({});
-    return frame::asItStands;
+  static constexpr frame::Byte redLine = ' ';
+  lines::LineLooks looks() const { return {.firstByte = redLine}; }
+  lines::Outcome<lines::Edited> edit(const lines::LinePiece& piece, lines::LineOutput& output) {
+    if (piece.first && !piece.bytes.empty() && piece.bytes[0] == redLine) TRY(output.writeLineEnd());
+    return lines::asItStands;
   }
   bool wantsNextLine() const { return false; }
-  void finish(frame::LineOutput&, bool) {}
+  lines::Outcome<void> atEnd(lines::LineOutput&, bool) { return {}; }
 };
 
 class ParagraphSeparator final : public frame::Tool {
  public:
   const char* name() const override { return "zeltu1"; }
   Banner banner() const override { return {bannerLines}; }
-  void editLines(frame::LinePass& pass) override {
+  lines::Outcome<void> editLines(lines::LinePass& pass) override {
     SeparatorEdit edit;
-    pass.run(edit);
+    return pass.run(edit);
   }
 };
 

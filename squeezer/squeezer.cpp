@@ -29,20 +29,21 @@ constexpr std::array bannerLines = {
 // written all the same, at the end.
 class SqueezerEdit {
  public:
-  frame::LineLooks looks() const { return {.empty = true}; }
-  frame::Edited edit(const frame::LinePiece& piece, frame::LineOutput&) {
+  lines::LineLooks looks() const { return {.empty = true}; }
+  lines::Outcome<lines::Edited> edit(const lines::LinePiece& piece, lines::LineOutput&) {
     if (piece.first) {
       const bool empty = piece.last && piece.bytes.empty();
       const bool runGoesOn = piece.afterEdited && lastEmpty_;
       lastEmpty_ = empty;
       droppedLast_ = empty && !runGoesOn;
-      if (droppedLast_) return 0;
+      if (droppedLast_) return lines::Edited(0);
     }
-    return frame::asItStands;
+    return lines::asItStands;
   }
   bool wantsNextLine() const { return false; }
-  void finish(frame::LineOutput& output, bool afterEdited) {
-    if (afterEdited && droppedLast_) output.writeLine({});
+  lines::Outcome<void> atEnd(lines::LineOutput& output, bool afterEdited) {
+    if (afterEdited && droppedLast_) return output.writeLineEnd();
+    return {};
   }
 
  private:
@@ -54,9 +55,9 @@ class BlankLineSqueezer final : public frame::Tool {
  public:
   const char* name() const override { return "zeltu2"; }
   Banner banner() const override { return {bannerLines}; }
-  void editLines(frame::LinePass& pass) override {
+  lines::Outcome<void> editLines(lines::LinePass& pass) override {
     SqueezerEdit edit;
-    pass.run(edit);
+    return pass.run(edit);
   }
 };
 

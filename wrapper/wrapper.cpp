@@ -8,10 +8,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
-#include "frame/lines/byte_scan.h"
-#include "frame/lines/line_edit.h"
-#include "frame/lines/utf8.h"
+#include "lines/byte_scan.h"
+#include "lines/line_edit.h"
+#include "lines/utf8.h"
 #include "frame/numbers.h"
 #include "frame/tool_frame.h"
 
@@ -27,6 +28,12 @@ constexpr std::array bannerLines = {
     cp866("пустую строку (если определить 4-й параметр как /y)"),
     cp866("Формат вызова: zeltu5 <oldfile> <newfile> [n] [/y]"),
     cp866("(n - предельно допустимая длина строки)"),
+};
+
+// -w N (--width=N) for n, -y (--empty-line) for /y.
+constexpr std::array parameterOptionList = {
+    frame::ParameterOption{'w', "width", true, 3},
+    frame::ParameterOption{'y', "empty-line", false, 4},
 };
 
 constexpr frame::Cp866Text lengthPrompt = cp866("Введите предельную длину строки: ");
@@ -53,55 +60,58 @@ class WrapperEdit {
       : maxLength_(maxLength), insertEmptyLine_(insertEmptyLine), utf8_(utf8), console_(console) {}
 
   // A line of at most n bytes has at most n characters.
-  frame::LineLooks looks() const { return {.longerThan = maxLength_, .every = insertEmptyLine_}; }
+  lines::LineLooks looks() const { return {.longerThan = maxLength_, .every = insertEmptyLine_}; }
   bool wantsNextLine() const { return false; }
-  void finish(frame::LineOutput&, bool) {}
+  lines::Outcome<void> atEnd(lines::LineOutput&, bool) { return {}; }
 
-  void linesRead(std::uint64_t lines) {
-    console_.writeInfoRepeated(progressMark, (linesRead_ + lines) / 100 - linesRead_ / 100);
-    linesRead_ += lines;
+  lines::Outcome<void> linesRead(std::uint64_t count) {
+    const std::uint64_t marks = (linesRead_ + count) / 100 - linesRead_ / 100;
+    linesRead_ += count;
+    return console_.writeInfoRepeated(progressMark, marks);
   }
 
   // Inlined into the pass, which calls it for most lines.
-  [[gnu::always_inline]] frame::Edited edit(const frame::LinePiece& piece, frame::LineOutput& output) {
+  [[gnu::always_inline]] lines::Outcome<lines::Edited> edit(const lines::LinePiece& piece,
+                                                             lines::LineOutput& output) {
     if (piece.first) {
-      if (insertEmptyLine_) output.writeLine({});
+      if (insertEmptyLine_) TRY(output.writeLineEnd());
       inLongWord_ = false;
     }
     const Byte* const begin = piece.bytes.data();
     const Byte* const end = begin + piece.bytes.size();
     const Byte* rest = begin;
     // A plain text is looked at once, and then counted the fast way.
-    const frame::utf8::Walk walk = utf8_ && piece.bytes.size() > maxLength_ && walks_.isPlain(begin, end)
+    const lines::utf8::Walk walk = utf8_ && piece.bytes.size() > maxLength_ && walks_.isPlain(begin, end)
                                        ? walks_.afterPlainCharacters
                                        : walks_.afterCharacters;
     for (;;) {
       if (inLongWord_) {
         const auto* space = static_cast<const Byte*>(std::memchr(rest, ' ', static_cast<std::size_t>(end - rest)));
         if (space == nullptr) break;
-        output.writeLineFromInput(ByteView(rest, static_cast<std::size_t>(space - rest)));
+        TRY(output.writeLineFromInput(piece.bytes.part(rest, space)));
         rest = space + 1;
         inLongWord_ = false;
       }
       // Of a line that goes on, what remains is looked at only while it
       // holds n characters and the one after them for sure; less of it
       // comes again with the next piece.
-      if (!piece.last && static_cast<std::size_t>(end - rest) < heldBytes()) return static_cast<std::size_t>(rest - begin);
+      if (!piece.last && static_cast<std::size_t>(end - rest) < heldBytes())
+        return lines::Edited(static_cast<std::size_t>(rest - begin));
       const Byte* const limit = afterMaxLength(rest, end, walk);
       if (limit == end) break;
-      const Byte* const breakSpace = frame::findLastByte(rest, limit, ' ');
+      const Byte* const breakSpace = lines::findLastByte(rest, limit, ' ');
       if (breakSpace == nullptr) {
         // No break point: the piece runs on to the next space.
-        output.write(ByteView(rest, static_cast<std::size_t>(limit - rest)));
+        TRY(output.writeFromInput(piece.bytes.part(rest, limit)));
         rest = limit;
         inLongWord_ = true;
         continue;
       }
-      output.writeLineFromInput(ByteView(rest, static_cast<std::size_t>(breakSpace - rest)));
+      TRY(output.writeLineFromInput(piece.bytes.part(rest, breakSpace)));
       rest = breakSpace + 1;
     }
     // The rest goes out as it stands.
-    return frame::standingFrom(static_cast<std::size_t>(rest - begin));
+    return lines::standingFrom(static_cast<std::size_t>(rest - begin));
   }
 
  private:
@@ -110,7 +120,7 @@ class WrapperEdit {
 
   // The end of the first n characters from from on, by the given walk for
   // UTF-8. A text of at most n bytes has at most n characters.
-  const Byte* afterMaxLength(const Byte* from, const Byte* end, frame::utf8::Walk walk) const {
+  const Byte* afterMaxLength(const Byte* from, const Byte* end, lines::utf8::Walk walk) const {
     if (static_cast<std::size_t>(end - from) <= maxLength_) return end;
     return utf8_ ? walk(from, end, maxLength_) : from + maxLength_;
   }
@@ -121,7 +131,7 @@ class WrapperEdit {
   frame::Console& console_;
   std::uint64_t linesRead_ = 0;
   bool inLongWord_ = false;  // the piece of an over-long word goes on
-  frame::utf8::Walks walks_ = frame::utf8::bestWalks();
+  lines::utf8::Walks walks_ = lines::utf8::bestWalks();
 };
 
 class ParagraphWrapper final : public frame::Tool {
@@ -130,41 +140,41 @@ class ParagraphWrapper final : public frame::Tool {
   int argumentsTaken() const override { return 4; }
   frame::Cp866Text argumentsShown() const override { return cp866(" [n] [/y]"); }
   Banner banner() const override { return {bannerLines, true, true}; }
+  std::span<const frame::ParameterOption> parameterOptions() const override { return parameterOptionList; }
   ParameterStep parameterStepPoint() const override { return ParameterStep::afterInputOpen; }
 
-  void parameterStep(frame::ToolFrame& frame) override {
-    maxLength_ = obtainMaxLength(frame);
-    insertEmptyLine_ = obtainEmptyLineOption(frame);
+  lines::Outcome<void> parameterStep(frame::ToolFrame& frame) override {
+    maxLength_ = TRY(obtainMaxLength(frame));
+    insertEmptyLine_ = TRY(obtainEmptyLineOption(frame));
     utf8_ = frame.unixText();
     console_ = &frame.console();
+    return {};
   }
 
-  void editLines(frame::LinePass& pass) override {
+  lines::Outcome<void> editLines(lines::LinePass& pass) override {
     WrapperEdit edit(maxLength_, insertEmptyLine_, utf8_, *console_);
-    pass.run(edit);
+    return pass.run(edit);
   }
 
  private:
-  static std::uint8_t obtainMaxLength(frame::ToolFrame& frame) {
-    if (frame.argumentCount() >= 3) {
-      const frame::ParsedInteger given = frame::parseInteger(frame.argument(3));
-      if (given.errorPosition == 0) return frame::lowByte(given.value);
+  static lines::Outcome<std::uint8_t> obtainMaxLength(frame::ToolFrame& frame) {
+    if (const std::optional<frame::ToolFrame::Parameter> given = frame.parameter(3)) {
+      const frame::ParsedInteger parsed = frame::parseInteger(given->text);
+      if (parsed.errorPosition == 0) return frame.lowByteOfParameter(parsed.value);
     }
-    frame.console().ask(lengthPrompt);
-    frame::checkIo();
-    const std::int32_t typed = frame.keyboard().readNumber();
-    frame::checkIo();
-    return frame::lowByte(typed);
+    TRY(frame.console().ask(lengthPrompt));
+    const std::optional<std::int32_t> typed = TRY(frame.keyboard().readNumber());
+    if (!typed) return lines::Stop::at(platform::Code::notANumber);
+    return frame::lowByte(*typed);
   }
 
-  static bool obtainEmptyLineOption(frame::ToolFrame& frame) {
-    if (frame.argumentCount() >= 4) return optionTurnsOn(frame.argument(4));
-    frame.console().ask(emptyLinePrompt);
-    frame::checkIo();
+  static lines::Outcome<bool> obtainEmptyLineOption(frame::ToolFrame& frame) {
+    if (const std::optional<frame::ToolFrame::Parameter> given = frame.parameter(4)) return optionTurnsOn(given->text);
+    TRY(frame.console().ask(emptyLinePrompt));
     for (;;) {
-      const Byte key = frame::upperCase(frame.keyboard().readKey());
+      const Byte key = frame::upperCase(TRY(frame.keyboard().readKey()));
       // An extended key answers nothing, whatever letter its scan code has.
-      if (key == 0) frame.keyboard().readKey();
+      if (key == 0) TRY(frame.keyboard().readKey());
       else if (key == 'Y') return true;
       else if (key == 'N') return false;
     }

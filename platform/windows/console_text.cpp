@@ -30,9 +30,9 @@ void writeScreenText(HANDLE handle, const char* bytes, std::size_t count, Stream
   while (count > 0) {
     DWORD put = 0;
     if (pipe) {
-      const StreamTransfer sent = writeStream(handle, bytes, count, wait);
-      if (sent.interrupted || sent.error != 0) return;
-      put = sent.count;
+      const Transfer sent = writeStream(handle, bytes, count, wait);
+      if (!sent.ok()) return;
+      put = sent.value();
     } else {
       const DWORD piece = count < (1u << 30) ? static_cast<DWORD>(count) : (1u << 30);
       if (!WriteFile(handle, bytes, piece, &put, nullptr)) return;

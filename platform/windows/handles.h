@@ -7,10 +7,10 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
-#include "platform/signals.h"
+#include "platform/expected.h"
 
 namespace platform::windows {
 
@@ -26,12 +26,30 @@ inline bool isConsole(HANDLE handle) {
   return usable(handle) && GetConsoleMode(handle, &mode) != 0;
 }
 
-// Waits until the object is signalled, the timeout runs out, or the break
-// key is pressed.
-WaitResult waitForObject(HANDLE object, DWORD timeoutMilliseconds);
+// Waits until the object is signalled (true) or the timeout runs out
+// (false). The break key ends the wait with its code.
+Result<bool> waitForObject(HANDLE object, DWORD timeoutMilliseconds);
 
-// The wide form of a name: a name of the command line opens by the wide
-// text it was given as; any other is code page 866.
-std::wstring wideName(const char* name);
+// The wide form of a name, for as long as this lives: a word of the
+// command line opens by the wide text it was given as; any other name is
+// code page 866, converted into memory of its own.
+class WideName {
+ public:
+  explicit WideName(const char* name);
+  // The first length bytes of a name, always converted.
+  WideName(const char* name, std::size_t length);
+  WideName(const WideName&) = delete;
+  WideName& operator=(const WideName&) = delete;
+  ~WideName();
+
+  // Null when there was no memory for the conversion.
+  const wchar_t* text() const { return text_; }
+
+ private:
+  void convert(const char* name, std::size_t length);
+
+  const wchar_t* text_ = nullptr;
+  wchar_t* owned_ = nullptr;
+};
 
 }  // namespace platform::windows

@@ -67,8 +67,10 @@ bool identify(HANDLE handle, Identity& identity) {
 }
 
 bool identifyName(const char* name, Identity& identity) {
-  const HANDLE handle = CreateFileW(windows::wideName(name).c_str(), FILE_READ_ATTRIBUTES, sharedAccess, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const windows::WideName wide(name);
+  if (wide.text() == nullptr) return false;
+  const HANDLE handle = CreateFileW(wide.text(), FILE_READ_ATTRIBUTES, sharedAccess, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (!windows::usable(handle)) return false;
   const bool known = identify(handle, identity);
   CloseHandle(handle);
@@ -86,17 +88,40 @@ bool sameData(const Identity& a, const Identity& b) {
 }
 
 // Opens an existing file for reading, or a file for writing, created when
-// missing and keeping its bytes until emptied. A folder is refused.
-HANDLE openName(const char* name, DWORD access, FileOperation operation, std::uint16_t& failed) {
+// missing and keeping its bytes until truncated. A folder is refused.
+Result<HANDLE> openName(const char* name, DWORD access, FileOperation operation) {
+  const windows::WideName wide(name);
+  if (wide.text() == nullptr) return Code::outOfMemory;
   const DWORD disposition = access == GENERIC_READ ? OPEN_EXISTING : OPEN_ALWAYS;
   const HANDLE handle =
-      CreateFileW(windows::wideName(name).c_str(), access, sharedAccess, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (!windows::usable(handle)) failed = windows::codeFromSystemError(GetLastError(), operation);
+      CreateFileW(wide.text(), access, sharedAccess, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (!windows::usable(handle)) return windows::codeFromSystemError(GetLastError(), operation);
   return handle;
 }
 
 void writeWhole(HANDLE handle, const void* bytes, std::size_t count) {
   windows::writeScreenText(handle, static_cast<const char*>(bytes), count, windows::StreamWait::untilBreak);
+}
+
+// One read or write of a handle: a stream's through the stream worker, any
+// other's at once. A failure is the system's error, as the worker gives it.
+windows::Transfer transferOfCall(BOOL done, DWORD count) {
+  return windows::transferOf(done ? 0 : GetLastError(), count);
+}
+
+windows::Transfer readOnce(HANDLE handle, FileKind kind, void* into, std::size_t capacity) {
+  if (kind == FileKind::stream) return windows::readStream(handle, into, capacity);
+  DWORD got = 0;
+  const BOOL done = ReadFile(handle, into, piece(capacity), &got, nullptr);
+  return transferOfCall(done, got);
+}
+
+windows::Transfer writeOnce(HANDLE handle, FileKind kind, const void* bytes, std::size_t count,
+                            windows::StreamWait wait) {
+  if (kind == FileKind::stream) return windows::writeStream(handle, bytes, count, wait);
+  DWORD put = 0;
+  const BOOL done = WriteFile(handle, bytes, piece(count), &put, nullptr);
+  return transferOfCall(done, put);
 }
 
 }  // namespace
@@ -105,151 +130,130 @@ HostFile::~HostFile() {
   if (isOpen() && owned_) CloseHandle(toHandle(descriptor_));
 }
 
-std::uint16_t HostFile::adopt(int descriptor, FileOperation operation, bool owned) {
+Result<void> HostFile::adopt(int descriptor, FileOperation operation, bool owned) {
   const HANDLE handle = toHandle(descriptor);
-  const auto refuse = [&](std::uint16_t code) {
+  const auto refuse = [&](Code code) {
     if (owned) CloseHandle(handle);
     return code;
   };
-  if (!windows::usable(handle)) return code::invalidHandle;
+  if (!windows::usable(handle)) return Code::invalidHandle;
   const DWORD type = GetFileType(handle);
   if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR)
     return refuse(windows::codeFromSystemError(GetLastError(), operation));
-  identity_.kind = type == FILE_TYPE_DISK ? FileKind::regular : type == FILE_TYPE_CHAR ? FileKind::characterDevice
-                                                                               : FileKind::stream;
-  identity_.device = identity_.inode = 0;
-  sizeWhenOpened_ = 0;
-  if (identity_.kind == FileKind::regular) {
-    Identity identity{};
+  const FileKind kind = type == FILE_TYPE_DISK   ? FileKind::regular
+                        : type == FILE_TYPE_CHAR ? FileKind::characterDevice
+                                                 : FileKind::stream;
+  Identity identity{};
+  if (kind == FileKind::regular) {
     if (!identify(handle, identity)) return refuse(windows::codeFromSystemError(GetLastError(), operation));
-    if (!identity.regular) return refuse(code::accessDenied);
-    identity_.device = identity.volume;
-    identity_.inode = identity.index;
-    sizeWhenOpened_ = identity.size;
+    if (!identity.regular) return refuse(Code::accessDenied);
   }
   descriptor_ = descriptor;
   owned_ = owned;
-  return 0;
+  kind_ = kind;
+  device_ = identity.volume;
+  inode_ = identity.index;
+  sizeWhenOpened_ = identity.size;
+  return {};
 }
 
-OpenResult HostFile::openForReading(const char* name) {
-  close();
-  std::uint16_t failed = 0;
-  const HANDLE handle = openName(name, GENERIC_READ, FileOperation::open, failed);
-  return {failed != 0 ? failed : adopt(fromHandle(handle), FileOperation::open, true), false};
+Result<void> HostFile::openForReading(const char* name) {
+  static_cast<void>(close());
+  const HANDLE handle = TRY(openName(name, GENERIC_READ, FileOperation::open));
+  return adopt(fromHandle(handle), FileOperation::open, true);
 }
 
-OpenResult HostFile::openForWriting(const char* name) {
-  close();
-  std::uint16_t failed = 0;
-  const HANDLE handle = openName(name, GENERIC_WRITE, FileOperation::create, failed);
-  return {failed != 0 ? failed : adopt(fromHandle(handle), FileOperation::create, true), false};
+Result<void> HostFile::openForWriting(const char* name) {
+  static_cast<void>(close());
+  const HANDLE handle = TRY(openName(name, GENERIC_WRITE, FileOperation::create));
+  return adopt(fromHandle(handle), FileOperation::create, true);
 }
 
-std::uint16_t HostFile::useStandardInput() {
-  close();
-  if (closedAtStart[0]) return code::invalidHandle;
+Result<void> HostFile::useStandardInput() {
+  static_cast<void>(close());
+  if (closedAtStart[0]) return Code::invalidHandle;
   return adopt(fromHandle(GetStdHandle(STD_INPUT_HANDLE)), FileOperation::open, true);
 }
 
-std::uint16_t HostFile::useStandardOutput() {
-  close();
-  if (closedAtStart[1]) return code::invalidHandle;
+Result<void> HostFile::useStandardOutput() {
+  static_cast<void>(close());
+  if (closedAtStart[1]) return Code::invalidHandle;
   return adopt(fromHandle(GetStdHandle(STD_OUTPUT_HANDLE)), FileOperation::create, true);
 }
 
-std::uint16_t HostFile::emptyIfRegular() {
-  if (identity_.kind != FileKind::regular) return 0;
+Result<void> HostFile::truncate() {
+  if (kind_ != FileKind::regular) return {};
   const HANDLE handle = toHandle(descriptor_);
   LARGE_INTEGER start{};
   if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle))
     return windows::codeFromSystemError(GetLastError(), FileOperation::create);
-  return 0;
+  return {};
 }
 
 bool HostFile::holdsSameDataAs(const HostFile& other) const {
   if (!isOpen() || !other.isOpen()) return false;
-  if (identity_.kind != FileKind::regular || other.identity_.kind != FileKind::regular) return false;
-  return sameFile(identity_.device, identity_.inode, other.identity_.device, other.identity_.inode);
+  if (kind_ != FileKind::regular || other.kind_ != FileKind::regular) return false;
+  return sameFile(device_, inode_, other.device_, other.inode_);
 }
 
 bool HostFile::isStandardOutput() const {
   Identity output{};
-  if (!isOpen() || identity_.kind != FileKind::regular || !identify(GetStdHandle(STD_OUTPUT_HANDLE), output)) return false;
-  return output.regular && sameFile(output.volume, output.index, identity_.device, identity_.inode);
+  if (!isOpen() || kind_ != FileKind::regular || !identify(GetStdHandle(STD_OUTPUT_HANDLE), output)) return false;
+  return output.regular && sameFile(output.volume, output.index, device_, inode_);
 }
 
-ReadResult HostFile::read(void* into, std::size_t capacity) {
-  if (!isOpen()) return {0, code::invalidHandle, false};
-  const HANDLE handle = toHandle(descriptor_);
-  DWORD got = 0;
-  DWORD error = 0;
-  if (identity_.kind == FileKind::stream) {
-    const windows::StreamTransfer transfer = windows::readStream(handle, into, capacity);
-    if (transfer.interrupted) return {0, 0, true};
-    got = transfer.count;
-    error = transfer.error;
-  } else if (!ReadFile(handle, into, piece(capacity), &got, nullptr)) {
-    error = GetLastError();
-  }
+Result<std::size_t> HostFile::read(void* into, std::size_t capacity) {
+  if (!isOpen()) return Code::invalidHandle;
+  const windows::Transfer got = readOnce(toHandle(descriptor_), kind_, into, capacity);
+  if (got.ok()) return std::size_t{got.value()};
+  if (got.failure().waitLeft) return Code::breakKey;  // a pipe without data is left at once
   // A pipe whose writer has gone, like a file, is at its end.
-  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, 0, false};
-  if (error != 0) return {0, windows::codeFromSystemError(error, FileOperation::read), false};
-  return {got, 0, false};
+  const DWORD error = got.failure().error;
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return std::size_t{0};
+  return windows::codeFromSystemError(error, FileOperation::read);
 }
 
-WriteResult HostFile::write(const void* bytes, std::size_t count) {
-  if (!isOpen()) return {0, code::invalidHandle, false};
+Result<std::size_t> HostFile::write(const void* bytes, std::size_t count) {
+  if (!isOpen()) return Code::invalidHandle;
   const HANDLE handle = toHandle(descriptor_);
   auto* next = static_cast<const char*>(bytes);
   std::size_t written = 0;
   while (written < count) {
-    DWORD put = 0;
-    DWORD error = 0;
-    if (identity_.kind == FileKind::stream) {
-      const windows::StreamTransfer transfer = windows::writeStream(handle, next + written, count - written);
-      if (transfer.interrupted) return {written, 0, true};
-      put = transfer.count;
-      error = transfer.error;
-    } else if (!WriteFile(handle, next + written, piece(count - written), &put, nullptr)) {
-      error = GetLastError();
+    const windows::Transfer put =
+        writeOnce(handle, kind_, next + written, count - written, windows::StreamWait::untilBreak);
+    if (!put.ok()) {
+      if (put.failure().waitLeft) return written;  // a pipe that does not drain is left at once
+      const DWORD error = put.failure().error;
+      if (windows::isBrokenPipe(error)) endRunOnBrokenPipe();
+      return windows::codeFromSystemError(error, FileOperation::write);
     }
-    if (windows::isBrokenPipe(error)) endRunOnBrokenPipe();
-    if (error != 0) return {written, windows::codeFromSystemError(error, FileOperation::write), false};
-    if (put == 0) return {written, code::diskFull, false};
-    written += put;
-    if (written < count && breakRequested()) return {written, 0, true};
+    if (put.value() == 0) return Code::diskFull;
+    written += put.value();
+    if (written < count && breakRequested()) return written;
   }
-  return {written, 0, false};
+  return written;
 }
 
 void HostFile::writeLast(const void* bytes, std::size_t count, bool waitForReader) {
   if (!isOpen()) return;
   const HANDLE handle = toHandle(descriptor_);
+  const windows::StreamWait wait = waitForReader ? windows::StreamWait::untilBreak : windows::StreamWait::aMoment;
   auto* next = static_cast<const char*>(bytes);
   while (count > 0) {
-    DWORD put = 0;
-    if (identity_.kind == FileKind::stream) {
-      const windows::StreamTransfer transfer = windows::writeStream(
-          handle, next, count, waitForReader ? windows::StreamWait::untilBreak : windows::StreamWait::aMoment);
-      if (transfer.interrupted || transfer.error != 0) return;
-      put = transfer.count;
-    } else if (!WriteFile(handle, next, piece(count), &put, nullptr)) {
-      return;
-    }
-    if (put == 0) return;
-    next += put;
-    count -= put;
+    const windows::Transfer put = writeOnce(handle, kind_, next, count, wait);
+    if (!put.ok() || put.value() == 0) return;
+    next += put.value();
+    count -= put.value();
   }
 }
 
-std::uint16_t HostFile::close() {
-  if (!isOpen()) return 0;
+Result<void> HostFile::close() {
+  if (!isOpen()) return {};
   const HANDLE handle = toHandle(descriptor_);
   const bool owned = owned_;
   descriptor_ = -1;
   if (owned && !CloseHandle(handle)) return windows::codeFromSystemError(GetLastError(), FileOperation::close);
-  return 0;
+  return {};
 }
 
 bool sameExistingFile(const char* first, const char* second) {

@@ -46,26 +46,35 @@ bool breakEchoedByTerminal() { return false; }
 // A pipe whose reader has gone ends the run quietly, as SIGPIPE ends a
 // filter on POSIX hosts, and with the same status.
 void endRunOnBrokenPipe() {
+  constexpr int brokenPipeSignal = 13;  // SIGPIPE's number there
   restoreTerminalSettings();
-  ExitProcess(128 + 13);
+  ExitProcess(static_cast<UINT>(exitStatusOfSignal(brokenPipeSignal)));
 }
 
-WaitResult waitForInput(int descriptor, int timeoutMilliseconds) {
+Result<bool> waitForInput(int descriptor, int timeoutMilliseconds) {
   return windows::waitForObject(windows::toHandle(descriptor),
                                 timeoutMilliseconds < 0 ? INFINITE : static_cast<DWORD>(timeoutMilliseconds));
 }
 
+// A handle shows no room to write: it is there at once, unless the break
+// key came first. A write that must wait for a pipe goes to the stream
+// worker, whose wait the break key leaves.
+Result<bool> waitForOutput(int, int) {
+  if (breakFlag != 0) return Code::breakKey;
+  return true;
+}
+
 namespace windows {
 
-WaitResult waitForObject(HANDLE object, DWORD timeoutMilliseconds) {
+Result<bool> waitForObject(HANDLE object, DWORD timeoutMilliseconds) {
   for (;;) {
-    if (breakFlag != 0) return WaitResult::interrupted;
+    if (breakFlag != 0) return Code::breakKey;
     HANDLE watched[2] = {object, breakEvent};
     const DWORD count = breakEvent != nullptr ? 2 : 1;
     const DWORD woken = WaitForMultipleObjects(count, watched, FALSE, timeoutMilliseconds);
-    if (woken == WAIT_OBJECT_0) return WaitResult::ready;
-    if (woken == WAIT_TIMEOUT) return WaitResult::timedOut;
-    if (woken != WAIT_OBJECT_0 + 1) return WaitResult::failed;
+    if (woken == WAIT_OBJECT_0) return true;
+    if (woken == WAIT_TIMEOUT) return false;
+    if (woken != WAIT_OBJECT_0 + 1) return Code::generalFailure;
     // A break already dealt with leaves the event set; a new one sets the
     // flag before the event, and the flag is asked again.
     if (breakFlag == 0) ResetEvent(breakEvent);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/signals.h"
 #include "platform/windows/handles.h"
 
 namespace platform::windows {
@@ -57,35 +58,40 @@ bool ready(std::size_t size) {
   return true;
 }
 
-StreamTransfer carryOut(HANDLE handle, bool write, std::size_t count, StreamWait wait) {
+Transfer carryOut(HANDLE handle, bool write, std::size_t count, StreamWait wait) {
   // A break that came first is not carried out behind the caller's back.
-  if (wait == StreamWait::untilBreak && breakRequested()) return {0, 0, true};
+  if (wait == StreamWait::untilBreak && breakRequested()) return waitLeft;
   request = {handle, write, static_cast<DWORD>(count), 0, 0};
   SetEvent(requested);
-  const bool done = wait == StreamWait::untilBreak ? waitForObject(finished, INFINITE) == WaitResult::ready
-                                                   : WaitForSingleObject(finished, momentMilliseconds) == WAIT_OBJECT_0;
+  bool done = false;
+  if (wait == StreamWait::untilBreak) {
+    const Result<bool> woken = waitForObject(finished, INFINITE);
+    done = woken.ok() && woken.value();
+  } else {
+    done = WaitForSingleObject(finished, momentMilliseconds) == WAIT_OBJECT_0;
+  }
   if (!done) {
     stuck = true;
-    return {0, 0, true};
+    return waitLeft;
   }
-  return {request.done, request.error, false};
+  return transferOf(request.error, request.done);
 }
 
 }  // namespace
 
-StreamTransfer readStream(HANDLE handle, void* into, std::size_t capacity) {
-  if (stuck) return {0, 0, true};
+Transfer readStream(HANDLE handle, void* into, std::size_t capacity) {
+  if (stuck) return waitLeft;
   const std::size_t piece = capacity < pieceLimit ? capacity : pieceLimit;
-  if (!ready(piece)) return {0, ERROR_NOT_ENOUGH_MEMORY, false};
-  const StreamTransfer got = carryOut(handle, false, piece, StreamWait::untilBreak);
-  if (got.count > 0) std::memcpy(into, buffer, got.count);
+  if (!ready(piece)) return TransferFailure{ERROR_NOT_ENOUGH_MEMORY, false};
+  const Transfer got = carryOut(handle, false, piece, StreamWait::untilBreak);
+  if (got.ok() && got.value() > 0) std::memcpy(into, buffer, got.value());
   return got;
 }
 
-StreamTransfer writeStream(HANDLE handle, const void* bytes, std::size_t count, StreamWait wait) {
-  if (stuck) return {0, 0, true};
+Transfer writeStream(HANDLE handle, const void* bytes, std::size_t count, StreamWait wait) {
+  if (stuck) return waitLeft;
   const std::size_t piece = count < pieceLimit ? count : pieceLimit;
-  if (!ready(piece)) return {0, ERROR_NOT_ENOUGH_MEMORY, false};
+  if (!ready(piece)) return TransferFailure{ERROR_NOT_ENOUGH_MEMORY, false};
   std::memcpy(buffer, bytes, piece);
   return carryOut(handle, true, piece, wait);
 }

@@ -11,22 +11,37 @@
 
 #include <cstddef>
 
+#include "platform/expected.h"
+
 namespace platform::windows {
 
-struct StreamTransfer {
-  DWORD count;       // bytes moved
-  DWORD error;       // 0 unless the operation failed
-  bool interrupted;  // the break key (or the time allowed) left the wait
+// Why a transfer moved nothing: the system's error, or a wait that was
+// left (the break key, or the time allowed). {} is no failure.
+struct TransferFailure {
+  DWORD error;  // 0 when the wait was left
+  bool waitLeft;
 };
+constexpr bool isFailure(TransferFailure failure) { return failure.error != 0 || failure.waitLeft; }
+
+// How many bytes a transfer moved, or why it failed. Kept apart from the
+// codes, so that its caller can tell a pipe whose other end has gone.
+using Transfer = Expected<DWORD, TransferFailure>;
+
+inline constexpr TransferFailure waitLeft{0, true};
+
+// A transfer as the system reported it: failed when it set an error.
+inline Transfer transferOf(DWORD error, DWORD count) {
+  if (error != 0) return TransferFailure{error, false};
+  return count;
+}
 
 enum class StreamWait {
   untilBreak,  // as long as it takes, but not past the break key
   aMoment,     // the run is ending, after a break too: a stalled pipe must not hold it
 };
 
-StreamTransfer readStream(HANDLE handle, void* into, std::size_t capacity);
+Transfer readStream(HANDLE handle, void* into, std::size_t capacity);
 // One write of up to count bytes.
-StreamTransfer writeStream(HANDLE handle, const void* bytes, std::size_t count,
-                           StreamWait wait = StreamWait::untilBreak);
+Transfer writeStream(HANDLE handle, const void* bytes, std::size_t count, StreamWait wait = StreamWait::untilBreak);
 
 }  // namespace platform::windows

@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The Windows error codes of failed file operations, as the tools report
+// The Windows error codes of failed file operations, as codes.h numbers
 // them. Windows keeps DOS's own numbers for the first of them.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
-
 #include "platform/error_codes.h"
 
 namespace platform::windows {
 
-std::uint16_t codeFromSystemError(DWORD error, FileOperation operation);
+Code codeFromSystemError(DWORD error, FileOperation operation);
 
 // True for the errors of a write to a pipe whose reader has gone.
 inline bool isBrokenPipe(DWORD error) {

@@ -41,6 +41,12 @@ void restoreTerminalSettings() {
   if (stillOurs != 0) SetConsoleMode(consoleInput, mode & ~stillOurs);
 }
 
+// No run is stopped and continued here, so no setting is given back to be
+// taken up again; and the console shows no ^C of its own.
+void reapplyTerminalSettings() {}
+void noteContinued() {}
+bool terminalEchoesInterruptKey() { return false; }
+
 TerminalSession::TerminalSession() {
   const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, OPEN_EXISTING, 0, nullptr);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "frame/lines/byte_scan.h"
+#include "lines/byte_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,15 @@ TEST(ByteScan, FindsTheFirstTheLastAndTheLeadingRunAtEveryPlace) {
       if (place + 3 < length) buffer[16 + place + 3] = ' ';
       const bool found = place < length;
       SCOPED_TRACE("length " + std::to_string(length) + ", place " + std::to_string(place));
-      EXPECT_EQ(frame::findByte(from, limit, ' '), found ? from + place : limit);
+      EXPECT_EQ(lines::findByte(from, limit, ' '), found ? from + place : limit);
       const Byte* last = found ? from + (place + 3 < length ? place + 3 : place) : nullptr;
-      EXPECT_EQ(frame::findLastByte(from, limit, ' '), last);
+      EXPECT_EQ(lines::findLastByte(from, limit, ' '), last);
 
       // Spaces up to place, then another byte; spaces past the limit too.
       std::string spaces(length + 32, ' ');
       if (place < length) spaces[16 + place] = 'y';
       const auto* start = reinterpret_cast<const Byte*>(spaces.data()) + 16;
-      EXPECT_EQ(frame::countLeadingBytes(start, start + length, ' '), place);
+      EXPECT_EQ(lines::countLeadingBytes(start, start + length, ' '), place);
     }
   }
 }

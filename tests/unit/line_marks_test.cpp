@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The line pass's block scan against a byte-by-byte model of its masks,
 // for every set of instructions.
-#include "frame/lines/line_marks.h"
+#include "lines/line_marks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "lines/padded_buffer.h"
+#include "lines/processor.h"
+
 namespace {
 
-using frame::LineEnds;
+using lines::LineGrammar;
 using platform::Byte;
 
 // Texts of the bytes that matter, mostly letters.
@@ -34,9 +38,8 @@ struct Masks {
 };
 
 // Byte by byte; the bytes behind the text are zeros, the one before it too.
-Masks modelMasks(const std::string& text, LineEnds ends, int lookByte, bool lookEmpty) {
+Masks modelMasks(const std::string& text, bool dos, int lookByte, bool lookEmpty) {
   const auto at = [&](std::size_t i) -> int { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
-  const bool dos = ends == LineEnds::dos;
   const std::size_t words = (text.size() + 63) / 64;
   Masks masks{std::vector<std::uint64_t>(words), std::vector<std::uint64_t>(words)};
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -54,12 +57,12 @@ Masks modelMasks(const std::string& text, LineEnds ends, int lookByte, bool look
   return masks;
 }
 
-using MarkFunction = bool (*)(const frame::MarkRequest&);
+using MarkFunction = bool (*)(const lines::MarkRequest&);
 
 std::vector<std::pair<const char*, MarkFunction>> scans() {
-  std::vector<std::pair<const char*, MarkFunction>> all = {{"baseline", frame::markLinesBaseline}};
+  std::vector<std::pair<const char*, MarkFunction>> all = {{"baseline", lines::markLinesBaseline}, {"best", lines::markLines}};
 #if defined(ZELTU_HAVE_AVX2_SCAN)
-  if (frame::processorHasAvx2()) all.push_back({"AVX2", frame::markLinesAvx2});
+  if (lines::processorHasAvx2()) all.push_back({"AVX2", lines::markLinesAvx2});
 #endif
   return all;
 }
@@ -72,22 +75,27 @@ TEST(LineMarks, EveryScanMarksWhatTheModelSays) {
   } looks[] = {{-1, false}, {' ', false}, {-1, true}, {' ', true}};
   for (int round = 0; round < 2000; ++round) {
     const std::string text = randomText(random, std::uniform_int_distribution<std::size_t>(1, 300)(random));
-    // Spare bytes around the text, as the reader keeps them: zeros right
-    // behind it and before it, anything further on.
-    std::vector<Byte> input(frame::scanSpareBefore + text.size() + frame::scanSpare, 'z');
-    std::copy(text.begin(), text.end(), input.begin() + frame::scanSpareBefore);
-    input[frame::scanSpareBefore - 1] = 0;
-    for (std::size_t i = 0; i < 3; ++i) input[frame::scanSpareBefore + text.size() + i] = 0;
-    for (const LineEnds ends : {LineEnds::dos, LineEnds::unix}) {
+    // The text at any distance from an aligned address, with the spare
+    // bytes around it as the reader keeps them: zeros right behind it and
+    // right before it, anything further on.
+    const std::size_t offset = static_cast<std::size_t>(round) % 64;
+    lines::PaddedBuffer buffer;
+    ASSERT_TRUE(buffer.allocate(offset + text.size()));
+    Byte* const from = buffer.data() + offset;
+    std::fill(from - lines::PaddedBuffer::spareBefore, from + text.size() + lines::PaddedBuffer::spareBehind, 'z');
+    std::copy(text.begin(), text.end(), from);
+    from[-1] = from[text.size()] = from[text.size() + 1] = 0;
+    const lines::PaddedBytes bytes = buffer.bytes(from, from + text.size());
+    for (const LineGrammar* grammar : {&lines::dosLines, &lines::unixLines}) {
+      const bool dos = grammar == &lines::dosLines;
       for (const auto& look : looks) {
-        const Masks expected = modelMasks(text, ends, look.byte, look.empty);
+        const Masks expected = modelMasks(text, dos, look.byte, look.empty);
         for (const auto& [name, scan] : scans()) {
-          SCOPED_TRACE(std::string(name) + (ends == LineEnds::dos ? ", DOS" : ", Unix") + ", look " +
-                       std::to_string(look.byte) + (look.empty ? " and empty" : "") + ", round " +
-                       std::to_string(round) + ": " + ::testing::PrintToString(text));
+          SCOPED_TRACE(std::string(name) + (dos ? ", DOS" : ", Unix") + ", look " + std::to_string(look.byte) +
+                       (look.empty ? " and empty" : "") + ", round " + std::to_string(round) + ": " +
+                       ::testing::PrintToString(text));
           Masks got{std::vector<std::uint64_t>(expected.lineEnds.size(), 7), std::vector<std::uint64_t>(expected.lineEnds.size(), 7)};
-          got.oddEnds = scan({input.data() + frame::scanSpareBefore, text.size(), ends, look.byte, look.empty,
-                              got.lineEnds.data(), got.events.data(), &got.lines});
+          got.oddEnds = scan({bytes, *grammar, look.byte, look.empty, got.lineEnds.data(), got.events.data(), &got.lines});
           ASSERT_EQ(got.lineEnds, expected.lineEnds);
           ASSERT_EQ(got.events, expected.events);
           ASSERT_EQ(got.oddEnds, expected.oddEnds);

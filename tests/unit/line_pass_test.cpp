@@ -2,7 +2,7 @@
 // The line pass against a line-by-line model, with the block scan and
 // without it: an edit given the lines it looks at, whole or in pieces,
 // must come out as if it had been given every line whole.
-#include "frame/lines/line_pass.h"
+#include "lines/line_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,9 @@
 
 namespace {
 
-using frame::LineEnds;
-using frame::LineLooks;
+using lines::LineGrammar;
+using lines::LineLooks;
+using lines::Outcome;
 
 // Brackets the lines it looks at, and puts a "+" ahead of the line after
 // each of them, which it asks to see, in place of a first "a"; every other
@@ -25,36 +26,37 @@ class BracketEdit {
   explicit BracketEdit(LineLooks looks) : looks_(looks) {}
   LineLooks looks() const { return looks_; }
   bool wantsNextLine() const { return bracketed_; }
-  void finish(frame::LineOutput& output, bool) {
-    if (bracketed_) output.writeLine(bytesOf("+end"));
+  Outcome<void> atEnd(lines::LineOutput& output, bool) {
+    if (bracketed_) TRY(output.writeLine(bytesOf("+end")));
+    return {};
   }
-  frame::Edited edit(const frame::LinePiece& piece, frame::LineOutput& output) {
+  Outcome<lines::Edited> edit(const lines::LinePiece& piece, lines::LineOutput& output) {
     if (piece.first) {
       afterBracketed_ = bracketed_;
       bracketed_ = looked(piece);
-      if (bracketed_) output.write(bytesOf("<"));
-      else if (afterBracketed_) output.write(bytesOf("+"));
+      if (bracketed_) TRY(output.write(bytesOf("<")));
+      else if (afterBracketed_) TRY(output.write(bytesOf("+")));
     }
     // After a bracketed line, a first "a" goes.
-    if (!bracketed_) return frame::standingFrom(afterBracketed_ && piece.first && startsWithA(piece) ? 1 : 0);
-    output.write(piece.bytes);
+    if (!bracketed_) return lines::standingFrom(afterBracketed_ && piece.first && startsWithA(piece) ? 1 : 0);
+    TRY(output.writeFromInput(piece.bytes));
     if (piece.last) {
-      if (bracketed_) output.write(bytesOf(">"));
-      output.writeLineEnd();
+      if (bracketed_) TRY(output.write(bytesOf(">")));
+      TRY(output.writeLineEnd());
     }
-    return piece.bytes.size();
+    return lines::Edited(piece.bytes.size());
   }
 
  private:
   // A first piece that is not the last is longer than any length looked at.
-  bool looked(const frame::LinePiece& piece) const {
+  bool looked(const lines::LinePiece& piece) const {
     const std::size_t size = piece.bytes.size();
     const bool byLength = looks_.longerThan != LineLooks::noLength;
     return looks_.every || (byLength && (!piece.last || size > looks_.longerThan)) ||
            (looks_.firstByte >= 0 && size > 0 && piece.bytes[0] == looks_.firstByte) ||
            (looks_.empty && piece.last && size == 0);
   }
-  static bool startsWithA(const frame::LinePiece& piece) { return !piece.bytes.empty() && piece.bytes[0] == 'a'; }
+  static bool startsWithA(const lines::LinePiece& piece) { return !piece.bytes.empty() && piece.bytes[0] == 'a'; }
   LineLooks looks_;
   bool bracketed_ = false;
   bool afterBracketed_ = false;
@@ -123,8 +125,8 @@ TEST(LinePass, TheScanAndTheLineStepGiveWhatTheModelSays) {
     const std::string input = scratch.write("in.txt", text);
     const std::size_t readChunk = readChunks[static_cast<std::size_t>(round) % std::size(readChunks)];
     const std::size_t writeBuffer = writeBuffers[static_cast<std::size_t>(round / 7) % std::size(writeBuffers)];
-    for (const LineEnds ends : {LineEnds::dos, LineEnds::unix}) {
-      const bool dos = ends == LineEnds::dos;
+    for (const LineGrammar* grammar : {&lines::dosLines, &lines::unixLines}) {
+      const bool dos = grammar == &lines::dosLines;
       const std::vector<std::string> lines = modelLines(text, dos);
       for (const LineLooks& look : looks) {
         const std::string expected = model(lines, look, dos);
@@ -134,19 +136,44 @@ TEST(LinePass, TheScanAndTheLineStepGiveWhatTheModelSays) {
                        (look.every ? " every" : "") + (scanBlocks ? ", scan" : ", line step") + ", reads of " +
                        std::to_string(readChunk) + ", buffer " + std::to_string(writeBuffer) + ", round " +
                        std::to_string(round));
-          frame::TextReader reader({.readChunk = readChunk}, ends);
-          frame::TextWriter writer({.writeBuffer = writeBuffer}, ends);
-          reader.open(input.c_str());
-          writer.create(scratch.path("out.txt").c_str());
+          lines::TextReader reader({.readChunk = readChunk}, *grammar);
+          lines::TextWriter writer({.writeBuffer = writeBuffer}, *grammar);
+          const Outcome<platform::Result<void>> opened = reader.open(input.c_str());
+          ASSERT_TRUE(opened.ok() && opened.value().ok());
+          ASSERT_TRUE(writer.open(scratch.path("out.txt").c_str()).ok());
+          ASSERT_TRUE(writer.truncate().ok());
           BracketEdit edit(look);
-          frame::LinePass(reader, writer, scanBlocks).run(edit);
-          reader.close();
-          writer.close();
-          ASSERT_EQ(frame::ioResult(), 0);
+          ASSERT_TRUE(lines::LinePass(reader, writer, scanBlocks).run(edit).ok());
+          ASSERT_TRUE(reader.close().ok());
+          ASSERT_TRUE(writer.close().ok());
           ASSERT_EQ(scratch.read("out.txt"), expected) << ::testing::PrintToString(text.substr(0, 300));
         }
       }
     }
+  }
+}
+
+// The break key is acted on at every window the scan takes and every line
+// the line step takes: the pass stops there, without a place, and nothing
+// more of the input is read.
+TEST(LinePass, TheBreakKeyStopsThePass) {
+  ScratchFolder scratch;
+  const std::string input = scratch.write("in.txt", "a\r\n b\r\nc\r\n");
+  for (const bool scanBlocks : {true, false}) {
+    SCOPED_TRACE(scanBlocks ? "scan" : "line step");
+    lines::TextReader reader;
+    lines::TextWriter writer;
+    ASSERT_TRUE(reader.open(input.c_str()).ok());
+    ASSERT_TRUE(writer.open(scratch.path("out.txt").c_str()).ok());
+    BracketEdit edit({.firstByte = ' '});
+    platform::detail::breakFlag = 1;
+    const Outcome<void> run = lines::LinePass(reader, writer, scanBlocks).run(edit);
+    platform::clearBreakRequest();
+    ASSERT_FALSE(run.ok());
+    EXPECT_EQ(run.failure().code, platform::Code::breakKey);
+    EXPECT_FALSE(run.failure().place.has_value());
+    ASSERT_TRUE(writer.close().ok());
+    EXPECT_EQ(scratch.read("out.txt"), "");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scratch.h"
@@ -18,13 +19,16 @@ struct Parsed {
 };
 
 Parsed parse(std::vector<const char*> words, int argumentsTaken = 2) {
-  words.insert(words.begin(), "zeltu1");
-  static std::vector<std::vector<const char*>> kept;  // argv outlives the views
-  kept.push_back(words);
-  const ProgramOptions options = frame::parseOptions(
-      platform::CommandLine(static_cast<int>(kept.back().size()), kept.back().data()), argumentsTaken);
+  static std::vector<std::vector<const char*>> kept;  // the words outlive the views
+  kept.push_back(std::move(words));
+  std::vector<const char*>& given = kept.back();
+  const ProgramOptions options =
+      frame::parseOptions(platform::CommandLine(given.data(), static_cast<int>(given.size())), argumentsTaken);
   Parsed parsed{options, {}};
   for (int i = 1; i <= options.arguments.count(); ++i) parsed.arguments.push_back(textOf(options.arguments.argument(i)));
+  // The arguments are the front of the words given, in their order.
+  EXPECT_EQ(options.arguments.words(), given.data());
+  for (std::size_t i = 0; i < parsed.arguments.size(); ++i) EXPECT_EQ(given[i], parsed.arguments[i]);
   return parsed;
 }
 
@@ -84,13 +88,13 @@ TEST(Options, AreTakenWhereverTheyStandBeforeTheDashes) {
     EXPECT_EQ(parsed.options.quiet, c.quiet);
     EXPECT_EQ(parsed.arguments, c.arguments);
   }
-  EXPECT_EQ(textOf(parse({"-u", "-x", "--bad"}).options.unknownOption), "-x") << "the first unknown option is named";
-  EXPECT_EQ(textOf(parse({"in", "out", "-5", "--bad"}, 3).options.unknownOption), "--bad");
+  EXPECT_EQ(textOf(parse({"-u", "-x", "--bad"}).options.refusedWord), "-x") << "the first unknown option is named";
+  EXPECT_EQ(textOf(parse({"in", "out", "-5", "--bad"}, 3).options.refusedWord), "--bad");
 }
 
-TEST(CommandLine, ArgumentIIsArgvElementI) {
-  const char* argv[] = {"zeltu5", "", "out.txt", " \t", "my book.txt"};
-  const platform::CommandLine line(5, argv);
+TEST(CommandLine, ArgumentIIsWordI) {
+  const char* words[] = {"", "out.txt", " \t", "my book.txt"};
+  const platform::CommandLine line(words, 4);
   ASSERT_EQ(line.count(), 4);
   EXPECT_EQ(textOf(line.argument(1)), "");
   EXPECT_TRUE(platform::isBlank(line.argument(1)));
@@ -98,7 +102,22 @@ TEST(CommandLine, ArgumentIIsArgvElementI) {
   EXPECT_TRUE(platform::isBlank(line.argument(3)));
   EXPECT_EQ(textOf(line.argument(4)), "my book.txt") << "blanks inside a name stay";
   EXPECT_EQ(textOf(line.argument(5)), "");
-  EXPECT_EQ(platform::CommandLine(1, argv).count(), 0) << "the program's name is no argument";
+  EXPECT_EQ(textOf(line.argument(0)), "");
+  EXPECT_STREQ(line.name(2), "out.txt");
+  EXPECT_STREQ(line.name(5), "");
+}
+
+TEST(CommandLine, TheProgramsWordsFollowItsName) {
+  char program[] = "zeltu5", in[] = "in.txt", out[] = "out.txt";
+  char* argv[] = {program, in, out, nullptr};
+  const platform::Result<platform::CommandLine> line = platform::CommandLine::ofProgram(3, argv);
+  ASSERT_TRUE(line.ok());
+  ASSERT_EQ(line.value().count(), 2);
+  EXPECT_EQ(textOf(line.value().argument(1)), "in.txt");
+  EXPECT_EQ(textOf(line.value().argument(2)), "out.txt");
+  const platform::Result<platform::CommandLine> alone = platform::CommandLine::ofProgram(1, argv);
+  ASSERT_TRUE(alone.ok());
+  EXPECT_EQ(alone.value().count(), 0) << "the program's name is no argument";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "frame/lines/utf8.h"
+#include "lines/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lines/processor.h"
 #include "scratch.h"
 
 namespace {
@@ -15,7 +16,7 @@ using platform::Byte;
 
 std::size_t lengthAt(const std::string& text) {
   const auto* from = reinterpret_cast<const Byte*>(text.data());
-  return frame::utf8::characterLength(from, from + text.size());
+  return lines::utf8::characterLength(from, from + text.size());
 }
 
 TEST(Utf8, ValidSequencesAreOneCharacterEachAndAnyOtherByteToo) {
@@ -50,7 +51,7 @@ TEST(Utf8, ValidSequencesAreOneCharacterEachAndAnyOtherByteToo) {
 
 // The walk character by character, as the reference.
 const Byte* byCharacters(const Byte* from, const Byte* end, std::size_t count) {
-  while (count-- > 0 && from < end) from += frame::utf8::characterLength(from, end);
+  while (count-- > 0 && from < end) from += lines::utf8::characterLength(from, end);
   return from;
 }
 
@@ -68,18 +69,18 @@ bool isPlainByDefinition(const std::string& text) {
 
 struct WalkSet {
   const char* name;
-  frame::utf8::Walks walks;
+  lines::utf8::Walks walks;
 };
 
 std::vector<WalkSet> everyWalkSet() {
   std::vector<WalkSet> sets = {
       {"baseline",
-       {frame::utf8::afterCharactersBaseline, frame::utf8::isPlainBaseline, frame::utf8::afterPlainCharactersBaseline}},
-      {"best", frame::utf8::bestWalks()},
+       {lines::utf8::afterCharactersBaseline, lines::utf8::isPlainBaseline, lines::utf8::afterPlainCharactersBaseline}},
+      {"best", lines::utf8::bestWalks()},
   };
 #if defined(ZELTU_HAVE_AVX2_SCAN)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
-    sets.push_back({"AVX2", {frame::utf8::afterCharactersAvx2, frame::utf8::isPlainAvx2, frame::utf8::afterPlainCharactersAvx2}});
+  if (lines::processorHasAvx2())
+    sets.push_back({"AVX2", {lines::utf8::afterCharactersAvx2, lines::utf8::isPlainAvx2, lines::utf8::afterPlainCharactersAvx2}});
 #endif
   return sets;
 }
@@ -119,7 +120,7 @@ TEST(Utf8, TheFastWalksCountAsTheReference) {
             << "round " << round << ", count " << count;
       }
     }
-    ASSERT_EQ(frame::utf8::afterCharacters(from, end, count) - from, expected);
+    ASSERT_EQ(lines::utf8::afterCharacters(from, end, count) - from, expected);
   }
 }
 

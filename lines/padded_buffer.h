@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// A buffer with spare bytes around its data, which the block operations of
+// the line files may touch past the data's ends: the block scan reads up
+// to spareBehind bytes past the end and one block before the start, a
+// short copy reads up to spareBehind bytes past the end of what it copies,
+// and writes as far past the end of what it writes. Every such operation
+// takes its bytes as PaddedBytes, which only a padded buffer gives, so
+// that none can run on bytes without the spare ones.
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+
+#include "platform/bytes.h"
+
+namespace lines {
+
+using platform::Byte;
+
+// Bytes within a padded buffer: spareBefore bytes before from and
+// spareBehind bytes behind end may be read (and, in an output buffer,
+// written).
+class PaddedBytes {
+ public:
+  PaddedBytes() = default;
+  const Byte* data() const { return from_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Byte* begin() const { return from_; }
+  const Byte* end() const { return from_ + size_; }
+  Byte operator[](std::size_t i) const { return from_[i]; }
+  platform::ByteView view() const { return {from_, size_}; }
+  // A part of them is padded too: the spare bytes of the buffer lie beyond.
+  PaddedBytes subspan(std::size_t offset) const { return subspan(offset, size_ - offset); }
+  PaddedBytes subspan(std::size_t offset, std::size_t count) const {
+    assert(offset + count <= size_);
+    return {from_ + offset, count};
+  }
+  PaddedBytes first(std::size_t count) const { return subspan(0, count); }
+  // The part of them from from to to.
+  PaddedBytes part(const Byte* from, const Byte* to) const {
+    assert(from >= from_ && from <= to && to <= from_ + size_);
+    return {from, static_cast<std::size_t>(to - from)};
+  }
+
+ private:
+  friend class PaddedBuffer;
+  PaddedBytes(const Byte* from, std::size_t size) : from_(from), size_(size) {}
+  const Byte* from_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+class PaddedBuffer {
+ public:
+  static constexpr std::size_t spareBefore = 64;
+  static constexpr std::size_t spareBehind = 128;
+  static constexpr std::size_t alignment = 64;  // of the data's first byte
+
+  PaddedBuffer() = default;
+  PaddedBuffer(const PaddedBuffer&) = delete;
+  PaddedBuffer& operator=(const PaddedBuffer&) = delete;
+  ~PaddedBuffer();
+
+  // Takes room for capacity bytes, the spare bytes zero; the bytes held
+  // before are kept, up to the new capacity. False when there is no
+  // memory for it.
+  bool allocate(std::size_t capacity);
+  bool allocated() const { return data_ != nullptr; }
+  Byte* data() { return data_; }
+  const Byte* data() const { return data_; }
+  std::size_t capacity() const { return capacity_; }
+  // The bytes from to end within the data, or the spare bytes after it.
+  PaddedBytes bytes(const Byte* from, const Byte* end) const {
+    assert(from >= data_ && end >= from && end <= data_ + capacity_);
+    return {from, static_cast<std::size_t>(end - from)};
+  }
+
+ private:
+  Byte* storage_ = nullptr;
+  Byte* data_ = nullptr;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace lines
