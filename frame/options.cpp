@@ -105,9 +105,11 @@ ProgramOptions parseOptions(const platform::CommandLine& commandLine, int argume
       optionsEnded = true;
     } else if (word == "--unix" || word == "-u") {
       options.unixText = true;
+    } else if (word == "--utf8" || word == "-8") {
+      options.utf8Text = true;
     } else if (word == "--quiet" || word == "-q") {
       options.quiet = true;
-    } else if (word == "--help" || word == "-h") {
+    } else if (word == "--help" || word == "-h" || (platform::hostHelpWord != nullptr && word == platform::hostHelpWord)) {
       decide(Action::help);
     } else if (word == "--version" || word == "-V") {
       decide(Action::version);
@@ -139,6 +141,7 @@ ProgramOptions parseOptions(const platform::CommandLine& commandLine, int argume
   }
   options.arguments = platform::CommandLine(words, arguments);
   if (options.inPlace && options.outputFolder != nullptr) decide(Action::refuse, Refusal::inPlaceAndFolder);
+  if (options.unixText && options.utf8Text) decide(Action::refuse, Refusal::unixAndUtf8);
   // A parameter given both as an option and as an argument.
   for (const ParameterOption& option : parameterOptions) {
     const std::size_t slot = static_cast<std::size_t>(option.argument - ProgramOptions::firstParameter);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The options the tools know: -u (--unix) for Unix texts, -q (--quiet)
+// The options the tools know: -u (--unix) for Unix texts, -8 (--utf8) for
+// UTF-8 texts with DOS line ends, -q (--quiet)
 // for batches, -h (--help), -V (--version), the batch forms -i
 // (--in-place) and -o DIR (--output-dir=DIR) with -k (--keep-date), the
 // tool's own parameters as options (zeltu5's -w N, zeltu4's -n N), and --
@@ -29,12 +30,15 @@ struct ParameterOption {
 struct ProgramOptions {
   enum class Action { run, help, version, refuse };
   // Why the action refuses the run.
-  enum class Refusal { none, unknownOption, badNumber, noFolder, givenTwice, inPlaceAndFolder };
+  enum class Refusal { none, unknownOption, badNumber, noFolder, givenTwice, inPlaceAndFolder, unixAndUtf8 };
   static constexpr int firstParameter = 3;
   static constexpr int parameterCount = 2;
 
   Action action = Action::run;
+  // Unix texts: UTF-8, lines ended by LF.
   bool unixText = false;
+  // UTF-8 texts with DOS line ends (CR LF, a final Ctrl-Z).
+  bool utf8Text = false;
   // No banner, no screen clear, no progress marks.
   bool quiet = false;
   // The batch forms: every argument is a FILE, rewritten in place or
@@ -49,6 +53,8 @@ struct ProgramOptions {
   platform::CommandLine arguments;
 
   bool batch() const { return inPlace || outputFolder != nullptr; }
+  // The characters are UTF-8's, as widths count them.
+  bool utf8Characters() const { return unixText || utf8Text; }
 };
 
 // A word before -- that begins with "-" (but "-" itself, a stream) and is

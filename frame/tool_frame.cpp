@@ -9,6 +9,7 @@
 #include "frame/run_end.h"
 #include "platform/command_line.h"
 #include "platform/host_file.h"
+#include "platform/screen.h"
 #include "platform/signals.h"
 
 namespace frame {
@@ -41,8 +42,13 @@ constexpr Cp866Text summaryDone = cp866("Готово файлов: ");
 constexpr Cp866Text summaryFailed = cp866(", с ошибками: ");
 constexpr Cp866Text lowByteBefore = cp866("Предупреждение: число ");
 constexpr Cp866Text lowByteMiddle = cp866(" взято как ");
+constexpr Cp866Text pressAnyKey = cp866("Нажмите любую клавишу...");
+constexpr Cp866Text unixAndUtf8 = cp866("Ключи --unix и --utf8 несовместимы!");
 constexpr Cp866Text unixLineEnds =
     cp866("Предупреждение: строки текста кончаются LF без CR; для текстов Unix есть ключ --unix");
+constexpr Cp866Text looksUtf8 =
+    cp866("Предупреждение: текст похож на UTF-8; для него есть ключ --utf8 (--unix для строк с LF)");
+constexpr Cp866Text notUtf8 = cp866("Предупреждение: в тексте есть байты не UTF-8; текст DOS читается без ключа");
 
 // "-" names the standard input as argument 1, the standard output as 2.
 bool namesStandardStream(ByteView name) { return name.size() == 1 && name[0] == '-'; }
@@ -129,6 +135,7 @@ Outcome<void> ToolFrame::checkOptions() {
     case Refusal::noFolder: return refuse(badNumberBefore, options_.refusedWord, noFolderAfter);
     case Refusal::givenTwice: return refuse(givenTwiceBefore, options_.refusedWord, givenTwiceAfter);
     case Refusal::inPlaceAndFolder: return refuse(inPlaceAndFolder);
+    case Refusal::unixAndUtf8: return refuse(unixAndUtf8);
     case Refusal::unknownOption:
     case Refusal::none: break;
   }
@@ -167,12 +174,17 @@ Outcome<void> ToolFrame::openInput(ByteView shownName, const char* name) {
   return Stop::told(opened.failure());
 }
 
-// Lines of a DOS text end with CR: a first read that finds LFs and no CR
-// is most likely a Unix text, which the DOS rules take as one long line.
-Outcome<void> ToolFrame::warnOfUnixLineEnds() {
-  if (options_.unixText) return {};
+// The first read tells a text that the options seem not to fit: one of
+// UTF-8 read as code page 866 counts each letter as two characters; one of
+// code page 866 read as UTF-8 counts its letters as characters of no
+// sequence; and lines of a DOS text end with CR, so a text whose LFs come
+// without CR would be one long line.
+Outcome<void> ToolFrame::noteTextForm() {
   TRY(input_.atEnd());  // the first read
-  if (input_.readBytesHaveLfWithoutCr()) TRY(console_.writeLine(unixLineEnds));
+  const lines::utf8::Form form = input_.readBytesForm();
+  if (options_.utf8Characters() && form == lines::utf8::Form::notUtf8) return console_.writeLine(notUtf8);
+  if (!options_.utf8Characters() && form == lines::utf8::Form::utf8) return console_.writeLine(looksUtf8);
+  if (!options_.unixText && input_.readBytesHaveLfWithoutCr()) return console_.writeLine(unixLineEnds);
   return {};
 }
 
@@ -197,7 +209,7 @@ Outcome<void> ToolFrame::createOutput() {
 }
 
 Outcome<void> ToolFrame::passAndClose(Tool& tool) {
-  lines::LinePass pass(input_, output_, settings_.scanBlocks);
+  lines::LinePass pass(input_, output_, settings_.scanBlocks, options_.utf8Characters());
   TRY(tool.editLines(pass));
   TRY(input_.close());
   return output_.close();
@@ -211,13 +223,12 @@ Outcome<void> ToolFrame::twoNames(Tool& tool) {
   if (textOnStandardInput) keys_.refuseStandardInput();
   if (tool.parameterStepPoint() == Tool::ParameterStep::beforeInputOpen) TRY(tool.parameterStep(*this));
   TRY(openInput(argument(1), options_.arguments.name(1)));
-  // The warning comes ahead of the questions, but a text on standard input
-  // is read only once they are answered: a run that stops at one leaves
-  // that stream whole for the next reader.
-  if (!textOnStandardInput) TRY(warnOfUnixLineEnds());
   if (tool.parameterStepPoint() == Tool::ParameterStep::afterInputOpen) TRY(tool.parameterStep(*this));
+  // The output is made before anything is read: a run that stops while
+  // its first read waits leaves it empty, and a text on standard input
+  // stays whole for the next reader while the questions wait.
   TRY(createOutput());
-  if (textOnStandardInput) TRY(warnOfUnixLineEnds());
+  TRY(noteTextForm());
   return passAndClose(tool);
 }
 
@@ -260,7 +271,7 @@ Outcome<void> ToolFrame::batchFile(Tool& tool, int index) {
     if (platform::spelledAlike(name, path) || platform::sameExistingFile(name, path)) return refuse(sameNames);
     TRY(output_.openReplacement(name, options_.outputFolder, input_.file(), options_.keepDate));
   }
-  TRY(warnOfUnixLineEnds());
+  TRY(noteTextForm());
   return passAndClose(tool);
 }
 
@@ -309,6 +320,10 @@ RunEnding ToolFrame::run(Tool& tool) {
   if (started.ok()) started = checkOptions();
   const int status = !started.ok() ? endFile(started) : options_.batch() ? batch(tool) : endFile(twoNames(tool));
   if (console_.showBreak()) return {platform::exitStatusOf(Code::breakKey), true};
+  // A screen that goes with the run keeps its last message until a key.
+  if (status != platform::exitSuccess && platform::screen::madeForThisRun()) {
+    if (console_.writeLine(pressAnyKey).ok()) static_cast<void>(keyboard_.readKey());
+  }
   return {status, false};
 }
 

@@ -42,8 +42,10 @@ class Tool {
   // Those behind the file names as --help shows them, as " [n]".
   virtual Cp866Text argumentsShown() const { return {}; }
   virtual Banner banner() const = 0;
-  // The tool's parameters that may be given as options too.
+  // The tool's parameters that may be given as options too, and their
+  // lines in --help.
   virtual std::span<const ParameterOption> parameterOptions() const { return {}; }
+  virtual std::span<const Cp866Text> parameterOptionLines() const { return {}; }
   virtual ParameterStep parameterStepPoint() const { return ParameterStep::none; }
   virtual Outcome<void> parameterStep(ToolFrame&) { return {}; }
   // Runs the tool's edit over the lines of the input: pass.run(edit).
@@ -78,8 +80,8 @@ class ToolFrame {
   // The low 8 bits of a number given as a parameter, as the tools keep
   // it; a note tells when that changes the number.
   Outcome<std::uint8_t> lowByteOfParameter(std::int32_t value);
-  // Unix texts: UTF-8, lines ended by LF.
-  bool unixText() const { return options_.unixText; }
+  // The text's characters are UTF-8's (--utf8 and --unix), not bytes.
+  bool utf8Text() const { return options_.utf8Characters(); }
   Console& console() { return console_; }
   Keyboard& keyboard() { return keyboard_; }
 
@@ -96,7 +98,8 @@ class ToolFrame {
   Outcome<void> checkBatch();
   Outcome<void> twoNames(Tool& tool);
   Outcome<void> openInput(ByteView shownName, const char* name);
-  Outcome<void> warnOfUnixLineEnds();
+  // The notes of a text that the options seem not to fit, at its first read.
+  Outcome<void> noteTextForm();
   Outcome<void> createOutput();
   Outcome<void> passAndClose(Tool& tool);
   // A batch: the result of each FILE, and the status of the batch.

@@ -32,6 +32,10 @@ constexpr std::array bannerLines = {
 // -n N (--indent=N) for n.
 constexpr std::array parameterOptionList = {frame::ParameterOption{'n', "indent", true, 3}};
 
+constexpr std::array parameterOptionHelp = {
+    cp866("  -n, --indent=N  количество пробелов в красной строке n (0-255)"),
+};
+
 constexpr frame::Cp866Text widthPrompt = cp866("Введите количество пробелов в красной строке: ");
 
 // The bytes without their leading spaces.
@@ -108,6 +112,7 @@ class RedLineIndenter final : public frame::Tool {
   frame::Cp866Text argumentsShown() const override { return cp866(" [n]"); }
   Banner banner() const override { return {bannerLines}; }
   std::span<const frame::ParameterOption> parameterOptions() const override { return parameterOptionList; }
+  std::span<const frame::Cp866Text> parameterOptionLines() const override { return parameterOptionHelp; }
   ParameterStep parameterStepPoint() const override { return ParameterStep::beforeInputOpen; }
 
   lines::Outcome<void> parameterStep(frame::ToolFrame& frame) override {

@@ -27,9 +27,10 @@ namespace lines {
 class LinePass {
  public:
   // Without the scan every line takes the line step: the scan is checked
-  // against it.
-  LinePass(TextReader& input, TextWriter& output, bool scanBlocks)
-      : input_(input), writer_(output), scanBlocks_(scanBlocks) {}
+  // against it. With byteOrderMark a UTF-8 byte-order mark that begins the
+  // text begins the output, and is no part of the first line.
+  LinePass(TextReader& input, TextWriter& output, bool scanBlocks, bool byteOrderMark = false)
+      : input_(input), writer_(output), scanBlocks_(scanBlocks), byteOrderMark_(byteOrderMark) {}
   LinePass(const LinePass&) = delete;
   LinePass& operator=(const LinePass&) = delete;
   ~LinePass() {
@@ -76,6 +77,7 @@ class LinePass {
   TextReader& input_;
   TextWriter& writer_;
   bool scanBlocks_;
+  bool byteOrderMark_;
   std::uint64_t* lineEnds_ = nullptr;
   std::uint64_t* events_ = nullptr;
   std::size_t maskCapacity_ = 0;
@@ -84,6 +86,10 @@ class LinePass {
 
 template <class Edit>
 Outcome<void> LinePass::run(Edit& edit) {
+  if (byteOrderMark_ && TRY(input_.takeByteOrderMark())) {
+    LineOutput output(writer_);
+    TRY(output.write(utf8::byteOrderMark));
+  }
   for (;;) {
     if (scanBlocks_) {
       TRY(scanWindow(edit));

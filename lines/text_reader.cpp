@@ -150,6 +150,20 @@ Outcome<void> TextReader::endLine(CheckSite site) {
   return {};
 }
 
+utf8::Form TextReader::readBytesForm() const { return utf8::formOf(data(), data() + end_, !dataEnded_); }
+
+Outcome<bool> TextReader::takeByteOrderMark(CheckSite site) {
+  TRY(inputCheck(site));
+  for (std::size_t i = 0; i < sizeof utf8::byteOrderMark; ++i) {
+    while (end_ - position_ <= i) {
+      if (!TRY(refill(site))) return false;
+    }
+    if (data()[position_ + i] != utf8::byteOrderMark[i]) return false;
+  }
+  position_ += sizeof utf8::byteOrderMark;
+  return true;
+}
+
 bool TextReader::readBytesHaveLfWithoutCr() const {
   return end_ > 0 && std::memchr(data(), platform::lineFeed, end_) != nullptr &&
          std::memchr(data(), platform::carriageReturn, end_) == nullptr;

@@ -14,6 +14,7 @@
 #include "lines/line_file_settings.h"
 #include "lines/padded_buffer.h"
 #include "lines/stop.h"
+#include "lines/utf8.h"
 #include "platform/host_file.h"
 
 namespace lines {
@@ -42,6 +43,11 @@ class TextReader {
   // Whether the bytes the buffer holds have an LF and no CR; asked after
   // the first read, it tells a text whose lines end with LF alone.
   bool readBytesHaveLfWithoutCr() const;
+  // What the bytes the buffer holds are as UTF-8; asked after the first read.
+  utf8::Form readBytesForm() const;
+  // At the start of the text: takes a UTF-8 byte-order mark, if the text
+  // begins with one; gives whether it did.
+  Outcome<bool> takeByteOrderMark(CheckSite site = {});
 
   // The bytes at hand from the current position on, which is a line's
   // start. Two zeros stand right behind them, so the block scan's look

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lines/utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -80,6 +81,26 @@ const Byte* afterPlainCharactersBaseline(const Byte* from, const Byte* end, std:
 #else
   return byCharacters(from, end, count);
 #endif
+}
+
+Form formOf(const Byte* from, const Byte* end, bool moreFollow) {
+  Form form = Form::ascii;
+  while (from < end) {
+    if (*from < 0x80) {
+      ++from;
+      continue;
+    }
+    const std::size_t length = characterLength(from, end);
+    if (length == 1) {
+      // A lead whose sequence the end cut off may be whole with the bytes after.
+      const bool cutOff = moreFollow && end - from < 4 && *from >= 0xC2 && *from <= 0xF4 &&
+                          std::all_of(from + 1, end, [](Byte byte) { return byte >= 0x80 && byte <= 0xBF; });
+      return cutOff ? form : Form::notUtf8;
+    }
+    form = Form::utf8;
+    from += length;
+  }
+  return form;
 }
 
 Walks bestWalks() {

@@ -29,6 +29,15 @@ inline std::size_t characterLength(const Byte* from, const Byte* end) {
   return 1;
 }
 
+// The byte-order mark that Windows editors put at the start of a UTF-8 text.
+inline constexpr Byte byteOrderMark[3] = {0xEF, 0xBB, 0xBF};
+
+// What bytes hold, as UTF-8: only ASCII, valid UTF-8 with characters of
+// two or more bytes, or bytes of no valid sequence.
+enum class Form { ascii, utf8, notUtf8 };
+// A sequence cut off at the end counts as valid when more bytes follow.
+Form formOf(const Byte* from, const Byte* end, bool moreFollow);
+
 // The end of the first count characters from from on; end when there are
 // fewer.
 const Byte* afterCharacters(const Byte* from, const Byte* end, std::size_t count);

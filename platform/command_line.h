@@ -39,6 +39,10 @@ class CommandLine {
 // True when the text holds no byte above 32: a blank argument names nothing.
 bool isBlank(ByteView text);
 
+// The host's own way to ask a program for help besides --help and -h:
+// "/?" on Windows; none (nullptr) on POSIX hosts, where it is a name.
+extern const char* const hostHelpWord;
+
 // True when two names are spelt as one name, as the host compares names:
 // byte for byte on POSIX hosts; on Windows by their wide forms, in full
 // Unicode with letter case folded, as its file systems compare them.

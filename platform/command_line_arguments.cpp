@@ -11,6 +11,8 @@ Result<CommandLine> CommandLine::ofProgram(int argc, char** argv) {
   return CommandLine(const_cast<const char**>(argv + 1), argc - 1);
 }
 
+const char* const hostHelpWord = nullptr;
+
 bool spelledAlike(const char* first, const char* second) { return std::strcmp(first, second) == 0; }
 
 }  // namespace platform

@@ -71,4 +71,6 @@ void clear() {
   writeAll(STDERR_FILENO, "\x1b[H\x1b[2J", 7);
 }
 
+bool madeForThisRun() { return false; }
+
 }  // namespace platform::screen

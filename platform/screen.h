@@ -31,6 +31,12 @@ void show(Target target, const char* bytes, std::size_t count);
 // screen does not drain.
 void showBreak(Target target);
 
+// True when the screen was made for this run alone and goes when it ends
+// (a Windows console opened for a program started from Explorer): a
+// message at the end must then wait for a key to be read. Never on a
+// POSIX host.
+bool madeForThisRun();
+
 // Blanks the screen and homes its cursor, when standard error is a
 // terminal that TERM names (and not "dumb"); nothing otherwise.
 void clear();

@@ -36,6 +36,11 @@ constexpr std::array parameterOptionList = {
     frame::ParameterOption{'y', "empty-line", false, 4},
 };
 
+constexpr std::array parameterOptionHelp = {
+    cp866("  -w, --width=N  предельная длина строки n (0-255)"),
+    cp866("  -y, --empty-line  пустая строка перед каждым абзацем (/y)"),
+};
+
 constexpr frame::Cp866Text lengthPrompt = cp866("Введите предельную длину строки: ");
 constexpr frame::Cp866Text emptyLinePrompt = cp866("Вставлять ли пустую строку после каждого абзаца? (Y/N)");
 constexpr frame::Cp866Text progressMark = cp866(".");
@@ -141,12 +146,13 @@ class ParagraphWrapper final : public frame::Tool {
   frame::Cp866Text argumentsShown() const override { return cp866(" [n] [/y]"); }
   Banner banner() const override { return {bannerLines, true, true}; }
   std::span<const frame::ParameterOption> parameterOptions() const override { return parameterOptionList; }
+  std::span<const frame::Cp866Text> parameterOptionLines() const override { return parameterOptionHelp; }
   ParameterStep parameterStepPoint() const override { return ParameterStep::afterInputOpen; }
 
   lines::Outcome<void> parameterStep(frame::ToolFrame& frame) override {
     maxLength_ = TRY(obtainMaxLength(frame));
     insertEmptyLine_ = TRY(obtainEmptyLineOption(frame));
-    utf8_ = frame.unixText();
+    utf8_ = frame.utf8Text();
     console_ = &frame.console();
     return {};
   }

@@ -2,7 +2,8 @@
 // What the Windows host files share: a handle kept in the int of the
 // shared headers (Windows handles hold 32 significant bits, so the value
 // may be truncated and sign-extended), the test for a console, the wait
-// that the break key leaves, and the wide form of a name.
+// that the break key leaves, the file a console event removes, and the
+// wide form of a name.
 #pragma once
 
 #include <windows.h>
@@ -29,6 +30,11 @@ inline bool isConsole(HANDLE handle) {
 // Waits until the object is signalled (true) or the timeout runs out
 // (false). The break key ends the wait with its code.
 Result<bool> waitForObject(HANDLE object, DWORD timeoutMilliseconds);
+
+// The new file of a replacement that is not complete, by its full wide
+// path (which must stay valid until keepAtSignalEnd): a console event that
+// ends the run (the window closed, a logoff, a shutdown) removes it.
+void removeFileAtSignalEnd(const wchar_t* path);
 
 // The wide form of a name, for as long as this lives: a word of the
 // command line opens by the wide text it was given as; any other name is

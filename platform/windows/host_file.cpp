@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "platform/signals.h"
 #include "platform/windows/console_text.h"
@@ -30,12 +31,14 @@ constexpr DWORD pieceLimit = 1u << 30;
 DWORD piece(std::size_t count) { return count < pieceLimit ? static_cast<DWORD>(count) : pieceLimit; }
 
 // The identity of a file on disk: its volume and its index there (128
-// bits on ReFS, folded into 64), whether it is a folder, and its size.
+// bits on ReFS, folded into 64), whether it is a folder, its size and its
+// number of names (hard links).
 struct Identity {
   bool regular;
   std::uint64_t volume;
   std::uint64_t index;
   std::uint64_t size;
+  std::uint64_t links;
 };
 
 std::uint64_t folded(const FILE_ID_128& id) {
@@ -55,14 +58,14 @@ bool identify(HANDLE handle, Identity& identity) {
   if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) &&
       GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
     identity = {!standard.Directory, id.VolumeSerialNumber, folded(id.FileId),
-                static_cast<std::uint64_t>(standard.EndOfFile.QuadPart)};
+                static_cast<std::uint64_t>(standard.EndOfFile.QuadPart), standard.NumberOfLinks};
     return true;
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) return false;
   identity = {(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0, info.dwVolumeSerialNumber,
               (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
-              (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow};
+              (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow, info.nNumberOfLinks};
   return true;
 }
 
@@ -87,6 +90,15 @@ bool sameData(const Identity& a, const Identity& b) {
   return a.regular && b.regular && sameFile(a.volume, a.index, b.volume, b.index);
 }
 
+// True when the last component of a name holds * or ?: a pattern that
+// matched no file, which names none.
+bool isPattern(const wchar_t* name) {
+  const wchar_t* leaf = name;
+  for (const wchar_t* unit = name; *unit != L'\0'; ++unit)
+    if (*unit == L'\\' || *unit == L'/') leaf = unit + 1;
+  return std::wcspbrk(leaf, L"*?") != nullptr;
+}
+
 // Opens an existing file for reading, or a file for writing, created when
 // missing and keeping its bytes until truncated. A folder is refused.
 Result<HANDLE> openName(const char* name, DWORD access, FileOperation operation) {
@@ -95,8 +107,10 @@ Result<HANDLE> openName(const char* name, DWORD access, FileOperation operation)
   const DWORD disposition = access == GENERIC_READ ? OPEN_EXISTING : OPEN_ALWAYS;
   const HANDLE handle =
       CreateFileW(wide.text(), access, sharedAccess, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (!windows::usable(handle)) return windows::codeFromSystemError(GetLastError(), operation);
-  return handle;
+  if (windows::usable(handle)) return handle;
+  const DWORD error = GetLastError();
+  if (error == ERROR_INVALID_NAME && isPattern(wide.text())) return Code::fileNotFound;
+  return windows::codeFromSystemError(error, operation);
 }
 
 void writeWhole(HANDLE handle, const void* bytes, std::size_t count) {
@@ -126,8 +140,12 @@ windows::Transfer writeOnce(HANDLE handle, FileKind kind, const void* bytes, std
 
 }  // namespace
 
-HostFile::~HostFile() {
+HostFile::~HostFile() { drop(); }
+
+void HostFile::drop() {
+  if (replacement_ != nullptr) return dropReplacement();
   if (isOpen() && owned_) CloseHandle(toHandle(descriptor_));
+  descriptor_ = -1;
 }
 
 Result<void> HostFile::adopt(int descriptor, FileOperation operation, bool owned) {
@@ -154,29 +172,38 @@ Result<void> HostFile::adopt(int descriptor, FileOperation operation, bool owned
   device_ = identity.volume;
   inode_ = identity.index;
   sizeWhenOpened_ = identity.size;
+  linkCount_ = identity.links;
+  pipe_ = false;
+  // The run's writes begin where the handle stands: at the end of a file
+  // that cmd opened for appending (>>).
+  LARGE_INTEGER offset{};
+  startOffset_ = kind == FileKind::regular && SetFilePointerEx(handle, LARGE_INTEGER{}, &offset, FILE_CURRENT) &&
+                         offset.QuadPart > 0
+                     ? static_cast<std::uint64_t>(offset.QuadPart)
+                     : 0;
   return {};
 }
 
 Result<void> HostFile::openForReading(const char* name) {
-  static_cast<void>(close());
+  drop();
   const HANDLE handle = TRY(openName(name, GENERIC_READ, FileOperation::open));
   return adopt(fromHandle(handle), FileOperation::open, true);
 }
 
 Result<void> HostFile::openForWriting(const char* name) {
-  static_cast<void>(close());
+  drop();
   const HANDLE handle = TRY(openName(name, GENERIC_WRITE, FileOperation::create));
   return adopt(fromHandle(handle), FileOperation::create, true);
 }
 
 Result<void> HostFile::useStandardInput() {
-  static_cast<void>(close());
+  drop();
   if (closedAtStart[0]) return Code::invalidHandle;
   return adopt(fromHandle(GetStdHandle(STD_INPUT_HANDLE)), FileOperation::open, true);
 }
 
 Result<void> HostFile::useStandardOutput() {
-  static_cast<void>(close());
+  drop();
   if (closedAtStart[1]) return Code::invalidHandle;
   return adopt(fromHandle(GetStdHandle(STD_OUTPUT_HANDLE)), FileOperation::create, true);
 }
@@ -188,6 +215,19 @@ Result<void> HostFile::truncate() {
   if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle))
     return windows::codeFromSystemError(GetLastError(), FileOperation::create);
   return {};
+}
+
+void HostFile::cutToWholeBlocks(std::size_t blockSize) {
+  if (!isOpen() || kind_ != FileKind::regular) return;
+  const HANDLE handle = toHandle(descriptor_);
+  LARGE_INTEGER end{};
+  if (!SetFilePointerEx(handle, LARGE_INTEGER{}, &end, FILE_CURRENT)) return;
+  if (end.QuadPart < 0 || static_cast<std::uint64_t>(end.QuadPart) < startOffset_) return;
+  const std::uint64_t written = static_cast<std::uint64_t>(end.QuadPart) - startOffset_;
+  LARGE_INTEGER kept{};
+  kept.QuadPart = static_cast<LONGLONG>(startOffset_ + written - written % blockSize);
+  if (kept.QuadPart == end.QuadPart) return;
+  if (SetFilePointerEx(handle, kept, nullptr, FILE_BEGIN)) SetEndOfFile(handle);
 }
 
 bool HostFile::holdsSameDataAs(const HostFile& other) const {
@@ -248,6 +288,7 @@ void HostFile::writeLast(const void* bytes, std::size_t count, bool waitForReade
 }
 
 Result<void> HostFile::close() {
+  if (replacement_ != nullptr) return completeReplacement();
   if (!isOpen()) return {};
   const HANDLE handle = toHandle(descriptor_);
   const bool owned = owned_;
@@ -265,6 +306,15 @@ bool namesStandardInput(const char* name) {
   Identity named{}, input{};
   return identifyName(name, named) && identify(GetStdHandle(STD_INPUT_HANDLE), input) && sameData(named, input);
 }
+
+bool sameDataAsStandardStream(const char* name, StandardStream stream) {
+  Identity named{}, standard{};
+  const DWORD which = stream == StandardStream::input ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE;
+  return identifyName(name, named) && identify(GetStdHandle(which), standard) && sameData(named, standard);
+}
+
+// A standard stream missing at the start has no name that leads to it.
+bool leadsToStreamClosedAtStart(const char*) { return false; }
 
 // A standard handle that is missing gets the NUL device, so that every
 // write to it is taken and dropped; which were missing is noted.
