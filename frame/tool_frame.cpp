@@ -174,13 +174,13 @@ Outcome<void> ToolFrame::openInput(ByteView shownName, const char* name) {
   return Stop::told(opened.failure());
 }
 
-// The first read tells a text that the options seem not to fit: one of
-// UTF-8 read as code page 866 counts each letter as two characters; one of
-// code page 866 read as UTF-8 counts its letters as characters of no
-// sequence; and lines of a DOS text end with CR, so a text whose LFs come
-// without CR would be one long line.
+// The text up to its first line end tells one that the options seem not
+// to fit: one of UTF-8 read as code page 866 counts each letter as two
+// characters; one of code page 866 read as UTF-8 counts its letters as
+// characters of no sequence; and lines of a DOS text end with CR, so a
+// text whose LFs come without CR would be one long line.
 Outcome<void> ToolFrame::noteTextForm() {
-  TRY(input_.atEnd());  // the first read
+  TRY(input_.readFirstLine());
   const lines::utf8::Form form = input_.readBytesForm();
   if (options_.utf8Characters() && form == lines::utf8::Form::notUtf8) return console_.writeLine(notUtf8);
   if (!options_.utf8Characters() && form == lines::utf8::Form::utf8) return console_.writeLine(looksUtf8);

@@ -150,6 +150,18 @@ Outcome<void> TextReader::endLine(CheckSite site) {
   return {};
 }
 
+Outcome<void> TextReader::readFirstLine(CheckSite site) {
+  TRY(inputCheck(site));
+  constexpr std::size_t enough = 64 * 1024;
+  for (;;) {
+    const std::size_t held = end_ - position_;
+    const bool lineEnd = std::memchr(data() + position_, platform::carriageReturn, held) != nullptr ||
+                         std::memchr(data() + position_, platform::lineFeed, held) != nullptr;
+    if (lineEnd || held >= enough || (buffer_.allocated() && held >= capacity_)) return {};
+    if (!TRY(refill(site))) return {};
+  }
+}
+
 utf8::Form TextReader::readBytesForm() const { return utf8::formOf(data(), data() + end_, !dataEnded_); }
 
 Outcome<bool> TextReader::takeByteOrderMark(CheckSite site) {

@@ -40,10 +40,14 @@ class TextReader {
   // True when there is no more data: the end of the file, or in a DOS
   // text a Ctrl-Z.
   Outcome<bool> atEnd(CheckSite site = {});
-  // Whether the bytes the buffer holds have an LF and no CR; asked after
-  // the first read, it tells a text whose lines end with LF alone.
+  // At the start of the text: reads on until the bytes at hand hold its
+  // first line end (a CR or an LF, whatever the line ends), 64 KiB, or its
+  // end, however the reads are cut. The notes look at these bytes.
+  Outcome<void> readFirstLine(CheckSite site = {});
+  // Whether the bytes the buffer holds have an LF and no CR: a text whose
+  // lines end with LF alone.
   bool readBytesHaveLfWithoutCr() const;
-  // What the bytes the buffer holds are as UTF-8; asked after the first read.
+  // What the bytes the buffer holds are as UTF-8.
   utf8::Form readBytesForm() const;
   // At the start of the text: takes a UTF-8 byte-order mark, if the text
   // begins with one; gives whether it did.

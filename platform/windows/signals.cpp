@@ -59,7 +59,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     if (breakEvent != nullptr) SetEvent(breakEvent);
     return TRUE;
   }
-  removePendingFile();
+  //removePendingFile();
   restoreTerminalSettings();
   return FALSE;  // the default handler ends the process
 }

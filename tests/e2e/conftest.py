@@ -37,7 +37,7 @@ def _wine_launchers():
         raise RuntimeError("ZELTU_RUNNER=wine needs a WINEPREFIX of its own (scripts/test-windows.sh makes one)")
     folder = pathlib.Path(tempfile.mkdtemp(prefix="zeltu-launchers-", dir=os.environ["WINEPREFIX"]))
     atexit.register(shutil.rmtree, folder, True)
-    for name in (*TOOLS, "keyboard_probe"):
+    for name in (*TOOLS, "keyboard_probe", "pipe_feeder"):
         launcher = folder / name
         launcher.write_text(f'#!/bin/sh\nWINEDEBUG=-all WINELOADER={WINE} exec {WINE} "{BIN / (name + ".exe")}" "$@"\n')
         launcher.chmod(0o755)
@@ -45,6 +45,16 @@ def _wine_launchers():
 
 
 TOOL_DIR = _wine_launchers() if ON_WINE else BIN
+
+
+def windows_path(path):
+    """A path of this machine as a Windows program under Wine names it."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def wine_only(reason):
+    """Marks a case of the Windows programs alone, with the reason."""
+    return pytest.mark.skipif(not ON_WINE, reason=f"only under Wine: {reason}")
 
 
 def linux_only(reason):
@@ -85,6 +95,30 @@ NO_ROOT_REASON = "needs root (not root, or ZELTU_NO_ROOT_TESTS=1)"
 
 # A UTF-8 screen, whatever the environment of the test run says.
 UTF8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+
+
+@pytest.fixture(scope="session")
+def russian_locale():
+    """Gives the environment of a Russian locale in a one-byte character
+    set ("KOI8-R", "ISO-8859-5", ...), made with localedef in a folder of
+    its own on first use; skips the test when none can be made."""
+    folder = tempfile.mkdtemp(prefix="zeltu-locales-")
+    made = {}
+
+    def make(charset):
+        name = f"ru_RU.{charset}"
+        if charset not in made:
+            result = subprocess.run(["localedef", "-i", "ru_RU", "-f", charset, f"{folder}/{name}"],
+                                    capture_output=True, text=True) if shutil.which("localedef") else None
+            made[charset] = os.path.isdir(f"{folder}/{name}")
+            if not made[charset]:
+                made[charset] = "localedef is missing" if result is None else result.stderr.strip()[-200:]
+        if made[charset] is not True:
+            pytest.skip(f"no {name} locale could be made: {made[charset]}")
+        return {"LOCPATH": folder, "LC_ALL": name, "LANG": name}
+
+    yield make
+    shutil.rmtree(folder)
 
 
 def run_program(command, args, cwd=None, stdin=b"", timeout=120, env=None):

@@ -6,12 +6,13 @@ standard input carries the text."""
 
 import os
 import shutil
+import signal
 import stat
 import subprocess
 
 import pytest
 
-from conftest import NO_ROOT_REASON, QUIET, TOOLS, UTF8, crlf, linux_only, may_run_as_root, screen_lines, screen_text, shell, tool_path
+from conftest import NO_ROOT_REASON, ON_WINE, QUIET, TOOLS, UTF8, crlf, linux_only, may_run_as_root, run, screen_lines, screen_text, shell, tool_path
 
 SAME = "Имена файлов не должны совпадать!"
 TEXT = crlf("Строка", " красная строка", "", "", "конец")
@@ -39,6 +40,79 @@ def test_the_output_is_compared_with_the_open_input(tool, line, scratch):
     assert result.returncode == 1, screen_text(result.stderr)
     assert SAME in screen_lines(result.stderr)
     assert (scratch / "in.txt").read_bytes() == TEXT
+
+
+def refused_in_time(line, cwd, timeout=20):
+    """Runs a shell line that must end by itself; one that hangs is killed,
+    with everything it started, and fails the test. A pipeline's status is
+    that of its first command that failed."""
+    job = subprocess.Popen(["/bin/bash", "-o", "pipefail", "-c", line], cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, start_new_session=True,
+                           env={**os.environ, **UTF8, "PATH": f"{os.path.dirname(tool_path('zeltu1'))}:{os.environ['PATH']}"})
+    try:
+        out, err = job.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(job.pid, signal.SIGKILL)
+        job.communicate()
+        raise AssertionError(f"the run never ended: {line}")
+    return subprocess.CompletedProcess(line, job.returncode, out, err)
+
+
+@linux_only("Windows has no FIFOs, and /dev/stdin names the Wine server's descriptors")
+@pytest.mark.parametrize("tool", TOOLS)
+@pytest.mark.parametrize("line", [
+    # A FIFO under two names, or through a link: the tool would read back
+    # what it writes, or wait for a writer that is itself.
+    "{tool} ff ./ff {quiet}",
+    "{tool} ff link-to-ff {quiet}",
+    # Standard input or output and a name of the same pipe or FIFO.
+    "cat in.txt | {tool} - /dev/stdin {quiet}",
+    "cat in.txt | {tool} - /proc/self/fd/0 {quiet}",
+    "{tool} /dev/stdout - {quiet} | cat",
+    "{tool} ff - {quiet} 1<>ff",
+    "{tool} - ff {quiet} 0<>ff",
+    "{tool} - - {quiet} 0<>ff 1<>ff",
+])
+def test_one_pipe_under_two_names_is_refused(tool, line, scratch):
+    (scratch / "in.txt").write_bytes(TEXT)
+    os.mkfifo(scratch / "ff")
+    os.symlink("ff", scratch / "link-to-ff")
+    # The FIFO holds a text, and this end keeps it open for reading and
+    # writing, so that no open of it waits.
+    held = os.open(scratch / "ff", os.O_RDWR | os.O_NONBLOCK)
+    try:
+        os.write(held, TEXT)
+        result = refused_in_time(line.format(tool=tool, quiet=quiet(tool)), scratch)
+        assert result.returncode == 1, screen_text(result.stderr)
+        assert SAME in screen_lines(result.stderr)
+        assert os.read(held, 2 * len(TEXT)) == TEXT, "nothing was read from the FIFO or written to it"
+    finally:
+        os.close(held)
+    assert (scratch / "in.txt").read_bytes() == TEXT
+
+
+@pytest.mark.parametrize("input_name, output_name, refused", [
+    # Letters that code page 866 lacks, which the screen shows as "?".
+    ("Müller.txt", "Möller.txt", False),
+    ("中.txt", "文.txt", False),
+    ("Ärger.txt", "Ørger.txt", False),
+    # One name to Windows, whose names ignore letter case: refused by
+    # their spelling, before the input is found missing.
+    pytest.param("Нет.txt", "нЕТ.TXT", True, marks=pytest.mark.skipif(not ON_WINE, reason="Windows names only")),
+    pytest.param("Ärger.txt", "äRGER.txt", True, marks=pytest.mark.skipif(not ON_WINE, reason="Windows names only")),
+])
+def test_names_are_compared_in_full_unicode(input_name, output_name, refused, scratch):
+    if not refused:
+        (scratch / input_name).write_bytes(TEXT)
+    result = run("zeltu1", "-q", input_name, output_name, cwd=scratch)
+    if refused:
+        assert result.returncode == 1, screen_text(result.stderr)
+        assert screen_lines(result.stderr) == [SAME, ""]
+        assert os.listdir(scratch) == []
+    else:
+        assert result.returncode == 0, screen_text(result.stderr)
+        assert (scratch / output_name).read_bytes() == crlf("Строка", "", " красная строка", "", "", "конец")
+        assert (scratch / input_name).read_bytes() == TEXT
 
 
 @pytest.fixture
@@ -102,6 +176,30 @@ def test_a_loop_device_its_file_and_its_other_nodes_are_one_file(loop_device, li
         assert f.read() == content
 
 
+@linux_only("the Wine server outside the private mount namespace opens the files")
+@pytest.mark.skipif(not may_run_as_root() or shutil.which("unshare") is None,
+                    reason=f"a private mount namespace needs unshare and root; {NO_ROOT_REASON}")
+@pytest.mark.parametrize("line", [
+    "zeltu1 one/in.txt two/out.txt",
+    "zeltu1 - two/out.txt < one/in.txt",
+    "zeltu1 one/in.txt - 1<> two/out.txt",
+])
+def test_files_of_one_inode_number_on_two_file_systems_are_two_files(line, scratch):
+    """The first file made on a fresh tmpfs gets the same inode number on
+    each: the file system tells them apart."""
+    script = ("mkdir one two && mount -t tmpfs tmpfs one && mount -t tmpfs tmpfs two"
+              " && cp in.txt one/in.txt && printf old > two/out.txt"
+              " && [ $(stat -c %i one/in.txt) = $(stat -c %i two/out.txt) ] || exit 99;"
+              f" export PATH={os.path.dirname(tool_path('zeltu1'))}:$PATH; {line}; status=$?;"
+              " cp two/out.txt kept.txt; cmp -s in.txt one/in.txt || exit 98; exit $status")
+    (scratch / "in.txt").write_bytes(TEXT)
+    result = subprocess.run(["unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script], cwd=scratch,
+                            stdin=subprocess.DEVNULL, capture_output=True, timeout=60, start_new_session=True,
+                            env={**os.environ, **UTF8})
+    assert result.returncode == 0, screen_text(result.stderr)
+    assert (scratch / "kept.txt").read_bytes() == run("zeltu1", "in.txt", "-", cwd=scratch).stdout
+
+
 @linux_only("Wine hands a closed standard descriptor to files of its own")
 @pytest.mark.parametrize("closed", ["<&-", "2>&-", "<&- 2>&-", ">&-", "<&- >&- 2>&-"])
 def test_closed_standard_descriptors_are_taken_by_no_file(closed, scratch):
@@ -137,6 +235,48 @@ def test_a_dash_on_a_closed_standard_stream_is_an_invalid_handle(tool, line, sta
         assert (scratch / "out.txt").read_bytes().endswith(crlf("конец"))
     else:
         assert not (scratch / "out.txt").exists()
+    assert (scratch / "in.txt").read_bytes() == TEXT
+
+
+@linux_only("Wine hands a closed standard descriptor to files of its own; Windows has no /dev")
+@pytest.mark.parametrize("tool", TOOLS)
+@pytest.mark.parametrize("line, status, said, output", [
+    # A name of a standard stream that was closed names no stream either,
+    # not the /dev/null put in its place; out.txt is not emptied.
+    ("{tool} /dev/stdin out.txt {quiet} <&-", 6, "Файл /dev/stdin не найден!", b"kept"),
+    ("{tool} /dev/fd/0 out.txt {quiet} <&-", 6, "Файл /dev/fd/0 не найден!", b"kept"),
+    ("{tool} /proc/self/fd/0 out.txt {quiet} <&- >&-", 6, "Файл /proc/self/fd/0 не найден!", b"kept"),
+    ("{tool} to-stdin out.txt {quiet} <&-", 6, "Файл to-stdin не найден!", b"kept"),
+    ("{tool} /proc/self/fd/2 out.txt {quiet} 2>&-", 6, None, b"kept"),
+    ("{tool} in.txt /dev/stdout {quiet} >&-", 6, "stop", b"kept"),
+    ("{tool} in.txt /dev/fd/1 {quiet} >&-", 6, "stop", b"kept"),
+    ("{tool} in.txt /proc/self/fd/1 {quiet} <&- >&-", 6, "stop", b"kept"),
+    ("{tool} in.txt to-stdout {quiet} >&-", 6, "stop", b"kept"),
+    ("{tool} in.txt /dev/stderr {quiet} 2>&-", 6, None, b"kept"),
+    # /dev/null named as such is a file like any other, and so are the
+    # names of the streams that are open; a name that leads nowhere is
+    # not found.
+    ("{tool} missing.txt out.txt {quiet} <&- >&-", 2, "Файл missing.txt не найден!", b"kept"),
+    ("{tool} /dev/null out.txt {quiet} <&- >&-", 0, None, b""),
+    ("{tool} /dev/stdin out.txt {quiet} >&- < in.txt", 0, None, "converted"),
+    ("{tool} in.txt /dev/null {quiet} <&- >&-", 0, None, b"kept"),
+    ("{tool} in.txt /dev/stdout {quiet} <&- > out.txt", 0, None, "converted"),
+])
+def test_a_name_of_a_closed_standard_stream_is_an_invalid_handle(tool, line, status, said, output, scratch):
+    (scratch / "in.txt").write_bytes(TEXT)
+    (scratch / "out.txt").write_bytes(b"kept")
+    os.symlink("/dev/stdin", scratch / "to-stdin")
+    os.symlink("/dev/fd/1", scratch / "to-stdout")
+    result = shell(line.format(tool=tool, quiet=quiet(tool)), scratch)
+    assert result.returncode == status, screen_text(result.stderr)
+    if said == "stop":
+        assert result.stderr.endswith(b"\r\n") and b"\nRuntime error 006 at " in result.stderr
+    elif said:
+        assert screen_lines(result.stderr)[-2] == said
+    if output == "converted":
+        assert (scratch / "out.txt").read_bytes().endswith(crlf("конец"))
+    else:
+        assert (scratch / "out.txt").read_bytes() == output
     assert (scratch / "in.txt").read_bytes() == TEXT
 
 

@@ -100,40 +100,49 @@ def test_input_that_cannot_be_opened(tool, name, status, scratch):
     assert (scratch / "out.txt").read_bytes() == b"kept"
 
 
-# A name or option as given, and as the screen shows it in a UTF-8 and in a
-# one-byte (C) locale: control characters become "?", so that a planted name
-# can neither retitle nor clear the terminal.
+# A name or option as given, and as the screen shows it: control characters
+# become "?", so that a planted name can neither retitle nor clear the
+# terminal. Bytes 0x80 to 0x9F are the C1 controls of an 8-bit terminal in
+# an ASCII or ISO-8859 locale (0x9B is CSI there), letters in KOI8-R,
+# CP1251 and CP866, and in a UTF-8 locale U+0080 to U+009F are the controls.
 CONTROLS = [
-    (b"\x1b]0;owned\x07\x1b[2Jx", b"?]0;owned??[2Jx", b"?]0;owned??[2Jx"),
-    (b"a\x7fb\tc\nd\re\x01", b"a?b?c?d?e?", b"a?b?c?d?e?"),
-    # U+0080 to U+009F are controls of UTF-8 only; U+00A0 and the rest are not.
-    (b"a\xc2\x9b2Jb\xc2\x80\xc2\x9f", b"a?2Jb??", b"a\xc2\x9b2Jb\xc2\x80\xc2\x9f"),
-    (b"\xc2\xa0\xc3\xa9\xd1\x84\xc2", b"\xc2\xa0\xc3\xa9\xd1\x84\xc2", b"\xc2\xa0\xc3\xa9\xd1\x84\xc2"),
+    # given, shown in UTF-8, in ASCII or ISO-8859, in KOI8-R, CP1251 or CP866
+    (b"\x1b]0;owned\x07\x1b[2Jx", b"?]0;owned??[2Jx", b"?]0;owned??[2Jx", b"?]0;owned??[2Jx"),
+    (b"a\x7fb\tc\nd\re\x01", b"a?b?c?d?e?", b"a?b?c?d?e?", b"a?b?c?d?e?"),
+    (b"x\x9b2J\x9b31mRED\x80\x9f\xa0", b"x\x9b2J\x9b31mRED\x80\x9f\xa0", b"x?2J?31mRED??\xa0",
+     b"x\x9b2J\x9b31mRED\x80\x9f\xa0"),
+    (b"a\xc2\x9b2Jb\xc2\x80\xc2\x9f", b"a?2Jb??", b"a\xc2?2Jb\xc2?\xc2?", b"a\xc2\x9b2Jb\xc2\x80\xc2\x9f"),
+    (b"\xc2\xa0\xc3\xa9\xd1\x84\xc2", b"\xc2\xa0\xc3\xa9\xd1\x84\xc2", b"\xc2\xa0\xc3\xa9\xd1?\xc2",
+     b"\xc2\xa0\xc3\xa9\xd1\x84\xc2"),
 ]
 
-
-# The two messages around a name or option, in each locale's characters.
-AROUND = {
-    "C.UTF-8": {"name": ("Файл ".encode(), " не найден!".encode()), "option": ("Неизвестный ключ -".encode(), b"!")},
-    "C": {"name": (b"Fajl ", b" ne najden!"), "option": (b"Neizvestny`j klyuch -", b"!")},
+# Each locale: the column of CONTROLS it shows, and its encoding of the
+# messages around a name or option (None: the C locale's transliteration).
+LOCALES = {
+    "C.UTF-8": (1, "utf-8"), "C": (2, None), "ISO-8859-5": (2, "iso8859_5"),
+    "KOI8-R": (3, "koi8_r"), "CP1251": (3, "cp1251"), "IBM866": (3, "cp866"),
 }
+AROUND = {"name": ("Файл ", " не найден!"), "option": ("Неизвестный ключ -", "!")}
+AROUND_IN_C = {"name": (b"Fajl ", b" ne najden!"), "option": (b"Neizvestny`j klyuch -", b"!")}
 
 
 @linux_only("a Windows program has no locale: its screen is code page 866")
-@pytest.mark.parametrize("locale", ["C.UTF-8", "C"])
-@pytest.mark.parametrize("given, shown_utf8, shown_c", CONTROLS)
+@pytest.mark.parametrize("locale", LOCALES)
+@pytest.mark.parametrize("given", [row[0] for row in CONTROLS])
 @pytest.mark.parametrize("place, status", [("name", 2), ("option", 1)])
-def test_control_characters_of_the_command_line_are_shown_as_question_marks(place, status, given, shown_utf8,
-                                                                            shown_c, locale, scratch):
+def test_control_characters_of_the_command_line_are_shown_as_question_marks(place, status, given, locale, scratch,
+                                                                            russian_locale):
     import subprocess
     from conftest import tool_path
+    column, encoding = LOCALES[locale]
+    env = {"LC_ALL": locale, "LANG": locale} if locale in ("C", "C.UTF-8") else russian_locale(locale)
     (scratch / "in.txt").write_bytes(crlf("text"))
     args = [given, b"out.txt"] if place == "name" else [b"-" + given, b"in.txt", b"out.txt"]
     result = subprocess.run([tool_path("zeltu1").encode(), *args], cwd=scratch, capture_output=True,
-                            env={**os.environ, "LC_ALL": locale, "LANG": locale}, start_new_session=True)
+                            env={**os.environ, **env}, start_new_session=True)
     assert result.returncode == status
-    before, after = AROUND[locale][place]
-    shown = shown_utf8 if locale == "C.UTF-8" else shown_c
+    before, after = AROUND_IN_C[place] if encoding is None else (text.encode(encoding) for text in AROUND[place])
+    shown = next(row for row in CONTROLS if row[0] == given)[column]
     assert result.stderr.endswith(b"\n" + before + shown + after + b"\n"), result.stderr[-200:]
     assert not (scratch / "out.txt").exists()
     assert (scratch / "in.txt").read_bytes() == crlf("text")

@@ -34,6 +34,10 @@ def indent(scratch, given, width):
     ("hex argument", "$10", ["", "p"], ["", SP * 16 + "p"]),
     ("empty input", "3", [], []),
     ("a first line of spaces longer than the buffer", "3", [SP * 300_000, "p"], ["", "   p"]),
+    # Only the line's own leading spaces go: the spaces where a later piece
+    # of a long first line begins stay.
+    ("a long first line with runs of spaces", "2", ["", "  " + ("a" + SP * 999) * 400 + "b"],
+     ["", SP * 2 + ("a" + SP * 999) * 400 + "b"]),
 ])
 def test_indenting(scratch, name, width, lines, expected):
     assert indent(scratch, crlf(*lines), width) == crlf(*expected)

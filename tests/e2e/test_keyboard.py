@@ -164,6 +164,10 @@ def test_break_at_a_key_read(tty_run, scratch, step):
     assert job.finish() == 255
 
 
+# Under Wine the signal goes to Wine's loader, not to the Windows program,
+# and what puts the terminal back is Wine's console, not the program: the
+# case would test Wine, with timings of its own.
+@linux_only("Windows programs get no signals but the console's events")
 @pytest.mark.parametrize("signal_number", [signal.SIGTERM, signal.SIGHUP])
 def test_end_signals_at_a_key_read_restore_the_terminal(tty_run, scratch, signal_number):
     job = probe(tty_run, scratch, "key")

@@ -164,6 +164,123 @@ def test_a_job_stopped_at_a_question_gives_the_terminal_back(shell, scratch):
     assert (scratch / "out.txt").read_bytes() == crlf("", "abc")
 
 
+def process_state(pid):
+    """The state letter of a process (T stopped, Z ended), or None when it is gone."""
+    try:
+        return open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
+def wait_state(pid, states, timeout=10):
+    end = time.monotonic() + timeout
+    while process_state(pid) not in states and time.monotonic() < end:
+        time.sleep(0.05)
+    return process_state(pid)
+
+
+WRAPPED = crlf("один два три четыре пять шесть семь восемь девять десять")
+# Each question of zeltu5, with the arguments that lead to it and what is
+# typed there before the key and after fg: the width 20, no empty lines.
+QUESTIONS = {
+    "number": ([], "2", "0\r" + "n"),
+    "key": (["20"], "", "n"),
+}
+
+
+@linux_only("Windows has no job control")
+@pytest.mark.parametrize("question", sorted(QUESTIONS))
+def test_the_suspend_key_at_a_question_stops_the_tool_and_fg_goes_on(shell, scratch, question):
+    """Ctrl-Z typed at a question stops the job as in any program, with the
+    terminal given back; after fg the question goes on where it was, in key
+    mode again (the Y/N key needs no Enter)."""
+    (scratch / "in.txt").write_bytes(WRAPPED)
+    args, before_key, after_fg = QUESTIONS[question]
+    expected = run("zeltu5", "in.txt", "-", "20", "n", cwd=scratch).stdout
+    shell.type(" ".join(["zeltu5", "in.txt", "out.txt", *args]))
+    shell.wait_raw("строки: " if question == "number" else "(Y/N)")
+    tools = children_of(shell.term.child.pid)
+    assert len(tools) == 1
+    shell.term.send(before_key)
+    time.sleep(0.3)
+    shell.term.send("\x1a")
+    assert wait_state(tools[0], "T") == "T", "Ctrl-Z stops the tool"
+    assert shell.settings("stopped") == before(shell), "the settings while the job is stopped"
+    shell.type("fg")
+    time.sleep(0.5)
+    shell.term.send(after_fg)
+    assert wait_state(tools[0], ("Z", None)) in ("Z", None), "the tool ends once answered"
+    assert shell.close() == before(shell)
+    assert (scratch / "out.txt").read_bytes() == expected
+    assert (scratch / "in.txt").read_bytes() == WRAPPED
+
+
+@linux_only("Windows has no job control")
+@pytest.mark.parametrize("question", sorted(QUESTIONS))
+def test_the_quit_key_at_a_question_ends_the_tool_with_the_terminal_restored(shell, scratch, question):
+    (scratch / "in.txt").write_bytes(WRAPPED)
+    args, before_key, _ = QUESTIONS[question]
+    assert shell.run("ulimit -c 0") == 0  # no core file of the quit
+    shell.type(" ".join(["zeltu5", "in.txt", "out.txt", *args]) + '; echo "@@""quit=$?"')
+    shell.wait_raw("строки: " if question == "number" else "(Y/N)")
+    shell.term.send(before_key)
+    time.sleep(0.3)
+    shell.term.send("\x1c")
+    shell.wait_raw(f"@@quit={128 + signal.SIGQUIT}")
+    assert shell.close() == before(shell)
+    assert not (scratch / "out.txt").exists()
+    assert (scratch / "in.txt").read_bytes() == WRAPPED
+
+
+@linux_only("Windows has no job control")
+def test_a_job_stopped_at_a_question_and_sent_to_the_background_leaves_the_terminal_alone(shell, scratch):
+    """Continued with bg rather than fg, the tool is not in the foreground:
+    it takes no setting of the terminal (the shell keeps its echo), and its
+    question goes on once fg brings it back."""
+    (scratch / "in.txt").write_bytes(WRAPPED)
+    expected = run("zeltu5", "in.txt", "-", "20", "n", cwd=scratch).stdout
+    shell.type("zeltu5 in.txt out.txt 20")
+    shell.wait_raw("(Y/N)")
+    tools = children_of(shell.term.child.pid)
+    assert len(tools) == 1
+    shell.term.send("\x1a")
+    assert wait_state(tools[0], "T") == "T"
+    shell.type("bg")
+    time.sleep(0.5)
+    assert process_state(tools[0]) not in ("Z", None), "the question waits"
+    assert shell.settings("in-the-background") == before(shell)
+    shell.type("fg")
+    time.sleep(0.5)
+    shell.term.send("n")
+    assert wait_state(tools[0], ("Z", None)) in ("Z", None)
+    assert shell.close() == before(shell)
+    assert (scratch / "out.txt").read_bytes() == expected
+
+
+@linux_only("Windows has no job control")
+def test_a_suspend_key_that_the_script_ignores_leaves_its_tool_running(shell, scratch):
+    """A script that ignores SIGTSTP hands that on to its tool: Ctrl-Z at
+    the question stops neither (the shell would never see its grandchild
+    stop, and the job would hang), and the question goes on."""
+    (scratch / "in.txt").write_bytes(WRAPPED)
+    (scratch / "script.sh").write_text("trap '' TSTP\nzeltu5 in.txt out.txt 20\necho \"@@\"\"script=$?\"\n")
+    expected = run("zeltu5", "in.txt", "-", "20", "n", cwd=scratch).stdout
+    shell.type("sh script.sh")
+    shell.wait_raw("(Y/N)")
+    scripts = children_of(shell.term.child.pid)
+    assert len(scripts) == 1
+    tools = children_of(scripts[0])
+    assert len(tools) == 1
+    shell.term.send("\x1a")
+    time.sleep(0.5)
+    assert process_state(tools[0]) not in ("T", "t"), "the tool ignores SIGTSTP as its script does"
+    shell.term.send("n")
+    shell.wait_raw("@@script=0")
+    assert shell.close() == before(shell)
+    assert (scratch / "out.txt").read_bytes() == expected
+    assert (scratch / "in.txt").read_bytes() == WRAPPED
+
+
 def test_the_break_ends_a_run_whose_screen_does_not_drain(scratch):
     """The screen is a FIFO whose reader never reads: the run waits in a
     screen write, and the break key ends it there with 255; the output holds

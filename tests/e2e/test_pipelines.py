@@ -7,11 +7,11 @@ import os
 import re
 import shutil
 import subprocess
-import tempfile
 
 import pytest
 
-from conftest import QUIET, TOOLS, UTF8, crlf, linux_only, not_under_sanitizers, run, screen_text, shell, tool_path
+from conftest import (BIN, QUIET, TOOLS, UTF8, crlf, linux_only, not_under_sanitizers, run, run_program, screen_text,
+                      shell, tool_path, windows_path, wine_only)
 
 TEXT = crlf(*[(" " if i % 9 == 0 else "") + f"Строка {i} " + "слово " * (i % 13) for i in range(30000)])
 FIRST_BANNER_LINE = {
@@ -20,6 +20,21 @@ FIRST_BANNER_LINE = {
     "zeltu4": "┌──────────────────────────────────────────────────────┐",
     "zeltu5": "Перевод файла, содержащего длинные строки (равные абзацу) в файл,",
 }
+
+
+@wine_only("a pipe of CreatePipe, which a Windows program hands to the tool")
+@pytest.mark.parametrize("tool", TOOLS)
+@pytest.mark.parametrize("output", ["out.txt", "-"])
+def test_a_windows_pipe_whose_writer_has_gone_ends_the_text(tool, output, scratch):
+    """Read from such a pipe after its writer closed it, Windows answers
+    ERROR_BROKEN_PIPE: the end of the text, as with a file, not a failure."""
+    (scratch / "in.txt").write_bytes(TEXT)
+    expected = run(tool, "in.txt", "-", *QUIET[tool], cwd=scratch).stdout
+    result = run_program(tool_path("pipe_feeder"), ["in.txt", windows_path(BIN / f"{tool}.exe"), "-", output,
+                                                    *QUIET[tool]], cwd=scratch)
+    assert result.returncode == 0, result.stdout[-200:] + result.stderr[-300:]
+    assert (result.stdout if output == "-" else (scratch / "out.txt").read_bytes()) == expected
+    assert (scratch / "in.txt").read_bytes() == TEXT
 
 
 def writes_to(trace, descriptor):
@@ -114,18 +129,9 @@ def test_each_screen_line_is_one_write_ending_with_lf(tool, scratch):
     assert all(w.split(", ", 1)[1].rsplit('"', 1)[0].endswith("\\n") for w in writes)
 
 
-@pytest.fixture(scope="module")
-def koi8r_locale():
-    """A KOI8-R locale made for the tests in a folder of their own."""
-    folder = tempfile.mkdtemp(prefix="zeltu-locale-")
-    made = subprocess.run(["localedef", "-i", "ru_RU", "-f", "KOI8-R", f"{folder}/ru_RU.KOI8-R"], capture_output=True,
-                          text=True) if shutil.which("localedef") else None
-    if made is None or not os.path.isdir(f"{folder}/ru_RU.KOI8-R"):
-        shutil.rmtree(folder)
-        reason = "localedef is missing" if made is None else made.stderr.strip()[-200:]
-        pytest.skip(f"no KOI8-R locale could be made: {reason}")
-    yield {"LOCPATH": folder, "LC_ALL": "ru_RU.KOI8-R", "LANG": "ru_RU.KOI8-R"}
-    shutil.rmtree(folder)
+@pytest.fixture
+def koi8r_locale(russian_locale):
+    return russian_locale("KOI8-R")
 
 
 @linux_only("a Windows program has no locale: its screen is code page 866")

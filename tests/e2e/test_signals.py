@@ -131,6 +131,41 @@ def test_the_file_size_limit_is_a_full_disk(scratch):
     assert 0 < len(kept) < len(whole) and len(kept) % 128 == 0 and whole.startswith(kept)
 
 
+# Texts by name: the whole texts would make the test's name, which pytest
+# puts in the environment of the runs.
+LIMIT_TEXTS = {
+    "long text": TEXT,
+    "short text": crlf(*[(" " if i % 9 == 0 else "") + f"Строка {i} " + "слово " * (i % 5) for i in range(80)]),
+    "one long line": b"".join(b"%07d" % i for i in range(150000)) + b"\r\n",
+}
+
+
+@linux_only("Wine leaves SIGXFSZ at its default: the file-size limit kills it")
+@not_under_sanitizers
+@pytest.mark.parametrize("tool, text, limit", [
+    # Limits in bytes that cut a block: in the first full buffer, in a later
+    # one, at the close of a short text, within the first block, and in a
+    # line written straight from where it stands.
+    *[(tool, "long text", 1000) for tool in TOOLS],
+    ("zeltu1", "long text", 3 * 128 * 1024 + 77),
+    ("zeltu5", "short text", 1000),
+    ("zeltu2", "short text", 127),
+    ("zeltu1", "one long line", 600001),
+])
+def test_a_write_cut_short_by_the_file_size_limit_is_cut_back_to_its_last_block(tool, text, limit, scratch):
+    text = LIMIT_TEXTS[text]
+    whole = complete_output(tool, scratch, text)
+    assert len(whole) > limit
+    (scratch / "in.txt").write_bytes(text)
+    command = " ".join([tool_path(tool), "in.txt", "out.txt", *QUIET[tool]])
+    result = shell(f"exec prlimit --fsize={limit} {command}", scratch)
+    assert result.returncode == 101
+    assert result.stdout.startswith(b"Runtime error 101 at ")
+    kept = (scratch / "out.txt").read_bytes()
+    assert len(kept) == limit - limit % 128 and whole.startswith(kept)
+    assert (scratch / "in.txt").read_bytes() == text
+
+
 @pytest.mark.parametrize("tool", TOOLS)
 @pytest.mark.parametrize("output", [
     pytest.param("/dev/stdout", marks=linux_only("/dev/stdout names the output of the Wine server")), "-"])
@@ -234,9 +269,11 @@ def test_the_break_key_leaves_a_pipe_read_that_waits(tty_run, scratch, tool):
 @linux_only("Windows has no FIFOs")
 @pytest.mark.parametrize("tool", TOOLS)
 @pytest.mark.parametrize("writer", ["none", "silent"])
-def test_the_break_key_leaves_a_fifo_that_waits(tty_run, scratch, tool, writer):
+@pytest.mark.parametrize("sent_by", ["key", "kill"])
+def test_the_break_key_leaves_a_fifo_that_waits(tty_run, scratch, tool, writer, sent_by):
     """The open of a FIFO without a writer, and the read of one whose writer
-    sends nothing, are left at once."""
+    sends nothing, are left at once. ^C is shown once: the terminal echoes
+    the key itself, and the tool shows it for a SIGINT that kill sent."""
     os.mkfifo(scratch / "in.fifo")
     job = tty_run(tool, ["in.fifo", "out.txt", *QUIET[tool]], scratch)
     job.term.wait_text("└" if tool != "zeltu5" else "строки)")
@@ -244,7 +281,10 @@ def test_the_break_key_leaves_a_fifo_that_waits(tty_run, scratch, tool, writer):
     if writer == "silent":
         held = os.open(scratch / "in.fifo", os.O_RDWR)  # a writer that never writes
     job.term.pump(0.3)
-    job.term.send("\x03")
+    if sent_by == "key":
+        job.term.send("\x03")
+    else:
+        os.kill(job.pid(), signal.SIGINT)
     try:
         assert job.finish(timeout=10) == 255
     finally:

@@ -73,6 +73,26 @@ def test_zeltu5_counts_characters(scratch, n, line, pieces):
     assert out.decode().split("\n")[:-1] == pieces
 
 
+def test_zeltu5_holds_n_characters_of_four_bytes_across_pieces_of_a_long_line(scratch):
+    """A paragraph longer than the read buffer goes through in pieces; where
+    one ends, the wrapper holds back n characters and the one after them,
+    which may all take four bytes."""
+    line = "a " * 66044 + "\U0001F600" * 3 + "  b c d"
+    out = convert(scratch, "zeltu5", (line + "\n").encode(), "3", "n")
+    assert out.decode().split("\n")[:-1] == ["a"] * 66044 + ["\U0001F600" * 3, " b", "c d"]
+
+
+@pytest.mark.parametrize("tool, args", [("zeltu1", []), ("zeltu2", []), ("zeltu4", ["2"])])
+@pytest.mark.parametrize("length", [131072, 132098, 132099, 132100])
+def test_a_cr_lf_after_a_line_longer_than_the_buffer_is_a_line_end(scratch, tool, args, length):
+    """The CR that ends one piece of a long line waits for the next read,
+    which shows whether the LF after it makes it part of the line end. A
+    line of 132,099 bytes fills the reader's buffer (128 KiB read and the
+    piece it may hold behind) up to its CR."""
+    given = b"a" * length + b"\r\nb\n"
+    assert convert(scratch, tool, given, *args) == b"a" * length + b"\nb\n"
+
+
 @pytest.mark.parametrize("n, line, pieces", [
     # A byte of no valid sequence is one character of its own.
     (3, b"\xff\xfe x\x80", [b"\xff\xfe", b"x\x80"]),

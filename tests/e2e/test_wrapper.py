@@ -30,6 +30,7 @@ def wrap(scratch, lines, n, option="n"):
     # no break point among the first n: the long word runs to the next space
     (5, "abcdefgh ij kl", ["abcdefgh", "ij kl"]),
     (5, "ab cdefghijk lm", ["ab", "cdefghijk", "lm"]),
+    (5, "abcdefgh ij kl mn", ["abcdefgh", "ij", "kl mn"]),  # after the long word, breaks as before
     (4, "abcdefgh", ["abcdefgh"]),
     (0, "one two  three", ["one", "two", "", "three"]),
     (0, "", [""]),
@@ -37,6 +38,14 @@ def wrap(scratch, lines, n, option="n"):
 ])
 def test_breaking(scratch, n, line, pieces):
     assert wrap(scratch, [line], n) == crlf(*pieces)
+
+
+@pytest.mark.parametrize("n, lines, pieces", [
+    # An over-long word at a paragraph's end does not go on into the next.
+    (5, ["abcdefghij", "a b cdefgh"], ["abcdefghij", "a b", "cdefgh"]),
+])
+def test_each_paragraph_is_broken_on_its_own(scratch, n, lines, pieces):
+    assert wrap(scratch, lines, n) == crlf(*pieces)
 
 
 def test_no_line_is_longer_than_n_and_nothing_is_lost(scratch):
