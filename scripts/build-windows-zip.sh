@@ -13,6 +13,8 @@ cd "$(dirname "$0")/.."
 
 version=$(sed -n 's/^project(zeltu VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 : "${SOURCE_DATE_EPOCH:=$(git log -1 --format=%ct 2>/dev/null || date +%s)}"
+# Exported: the strip tool stamps the programs with it, not with the time.
+export SOURCE_DATE_EPOCH
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
@@ -30,7 +32,7 @@ done
 
 mkdir -p "$out"
 package=$out/zeltu-$version-win64.zip
-SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH /usr/bin/python3 - "$stage" "$package" <<'PYTHON'
+/usr/bin/python3 - "$stage" "$package" <<'PYTHON'
 import os
 import sys
 import time

@@ -6,14 +6,16 @@
 # Windows itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-: "${SOURCE_DATE_EPOCH:=$(git log -1 --format=%ct 2>/dev/null || date +%s)}"
-export SOURCE_DATE_EPOCH
+# Built as the README says, with nothing set: the zip's dates must come
+# from the commit alone, not from this shell.
+unset SOURCE_DATE_EPOCH
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 source scripts/checks.sh
 
 for copy in first second; do
+  [ "$copy" = second ] && sleep 1  # a stamp of the build's own time would differ
   bash scripts/build.sh windows -B "$work/build-$copy"
   bash scripts/build-windows-zip.sh "$work/build-$copy" "$work/package-$copy" >"$work/name-$copy"
 done
