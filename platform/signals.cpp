@@ -91,23 +91,19 @@ bool ignoredByParent(int number) {
   return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-void handleBreak() {
-  if (ignoredByParent(SIGINT)) return;
-  struct sigaction action {};
-  action.sa_sigaction = onBreak;
+// Installs the handler unless the parent ignored the signal, which then
+// stays ignored: one call, and a second only to put SIG_IGN back.
+void handle(int number, void (*handler)(int, siginfo_t*, void*), struct sigaction* previous) {
+  struct sigaction action {}, before {};
+  action.sa_sigaction = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_SIGINFO;  // no SA_RESTART: a waiting read or write must see the break
-  sigaction(SIGINT, &action, nullptr);
+  if (sigaction(number, &action, &before) != 0) return;  // a number the C library keeps
+  if (before.sa_handler == SIG_IGN) sigaction(number, &before, nullptr);
+  if (previous != nullptr) *previous = before;
 }
 
-void handleEnd(int number) {
-  if (ignoredByParent(number)) return;
-  struct sigaction action {};
-  action.sa_sigaction = onEndSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_SIGINFO;
-  sigaction(number, &action, &previousAction[number]);  // fails for the numbers the C library keeps
-}
+void handleEnd(int number) { handle(number, onEndSignal, &previousAction[number]); }
 
 // Signals that do not end the process by default, or are handled apart.
 bool handledApart(int number) {
@@ -124,7 +120,23 @@ bool handledApart(int number) {
 
 void installSignalHandlers() {
   breakFlag = 0;
-  handleBreak();
+  handle(SIGINT, onBreak, nullptr);
+  // Ignored so that a write to a pipe whose reader has gone comes back with
+  // EPIPE: only the output's pipe ends the run, never the screen's.
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &before);
+  brokenPipeIgnoredByParent = before.sa_handler == SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+// The other signals matter only once the run has something to put right
+// at its end: the terminal's settings, or a new file to remove.
+void guardEndingSignals() {
+  static bool guarded = false;
+  if (guarded) return;
+  guarded = true;
   for (int number = 1; number < NSIG; ++number) {
     if (!handledApart(number)) handleEnd(number);
   }
@@ -135,11 +147,6 @@ void installSignalHandlers() {
   continued.sa_handler = onContinue;
   sigemptyset(&continued.sa_mask);
   sigaction(SIGCONT, &continued, nullptr);
-  brokenPipeIgnoredByParent = ignoredByParent(SIGPIPE);
-  // Ignored so that a write to a pipe whose reader has gone comes back with
-  // EPIPE: only the output's pipe ends the run, never the screen's.
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
 }
 
 void endRunOnBrokenPipe() {
@@ -156,6 +163,7 @@ void endRunOnBrokenPipe() {
 bool breakEchoedByTerminal() { return breakEchoed != 0; }
 
 void removeAtSignalEnd(int folder, const char* name) {
+  guardEndingSignals();
   removalFolder = -1;
   removalName = name;
   removalFolder = folder;

@@ -16,7 +16,11 @@
 
 namespace platform {
 
+// At the start: the break key, SIGPIPE and SIGXFSZ, and nothing more.
 void installSignalHandlers();
+// The handlers of the signals that end or stop a run: installed once the
+// run has something to put right at its end (key mode, a new file).
+void guardEndingSignals();
 
 namespace detail {
 extern volatile sig_atomic_t breakFlag;

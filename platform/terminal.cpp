@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/signals.h"
+
 namespace platform {
 namespace {
 
@@ -210,6 +212,7 @@ bool TerminalSession::isTerminalOf(int descriptor) const {
 bool TerminalSession::enterKeyMode() {
   if (!present()) return false;
   if (keyModeDepth_++ > 0) return !keyModeRefused_;
+  guardEndingSignals();
   keyModeRefused_ = !waitForForeground();
   if (keyModeRefused_) return false;
   HandlersHeldOff held;
