@@ -57,15 +57,6 @@ bool equals(ByteView a, ByteView b) { return std::ranges::equal(a, b); }
 
 ByteView hostText(const char* text) { return {reinterpret_cast<const Byte*>(text), std::strlen(text)}; }
 
-// A name's last component, without the slashes after it.
-ByteView lastComponent(ByteView name) {
-  std::size_t end = name.size();
-  while (end > 1 && name[end - 1] == '/') --end;
-  std::size_t start = end;
-  while (start > 0 && name[start - 1] != '/') --start;
-  return name.subspan(start, end - start);
-}
-
 // A number as decimal digits, for a message.
 struct NumberText {
   char digits[16];
@@ -255,16 +246,16 @@ Outcome<void> ToolFrame::batchFile(Tool& tool, int index) {
     if (input_.file().linkCount() > 1) return refuse(hardLinksBefore, shown, hardLinksAfter);
     TRY(output_.openReplacement(name, nullptr, input_.file(), options_.keepDate));
   } else {
-    const ByteView leaf = lastComponent(shown);
+    const ByteView leaf = platform::lastComponentOf(shown);
     for (int before = 1; before < index; ++before) {
-      if (equals(lastComponent(argument(before)), leaf)) return refuse(sameLeafBefore, leaf, sameLeafAfter);
+      if (equals(platform::lastComponentOf(argument(before)), leaf)) return refuse(sameLeafBefore, leaf, sameLeafAfter);
     }
     const std::size_t folderLength = std::strlen(options_.outputFolder);
     char* path = static_cast<char*>(std::realloc(outputPath_, folderLength + 1 + leaf.size() + 1));
     if (path == nullptr) return Stop::at(Code::outOfMemory);
     outputPath_ = path;
     std::memcpy(path, options_.outputFolder, folderLength);
-    path[folderLength] = '/';
+    path[folderLength] = platform::folderSeparator;
     std::memcpy(path + folderLength + 1, leaf.data(), leaf.size());
     path[folderLength + 1 + leaf.size()] = '\0';
     outputName_ = hostText(path);

@@ -39,6 +39,15 @@ class CommandLine {
 // True when the text holds no byte above 32: a blank argument names nothing.
 bool isBlank(ByteView text);
 
+// The last component of a name, without the separators after it: after
+// the last "/" on POSIX hosts; after the last "/", "\\" or a drive's ":" on
+// Windows.
+ByteView lastComponentOf(ByteView name);
+// The separator that joins a folder and a name, and whether a byte
+// separates the components of a name.
+extern const char folderSeparator;
+bool isNameSeparator(Byte byte);
+
 // The host's own way to ask a program for help besides --help and -h:
 // "/?" on Windows; none (nullptr) on POSIX hosts, where it is a name.
 extern const char* const hostHelpWord;

@@ -12,6 +12,9 @@ Result<CommandLine> CommandLine::ofProgram(int argc, char** argv) {
 }
 
 const char* const hostHelpWord = nullptr;
+const char folderSeparator = '/';
+
+bool isNameSeparator(Byte byte) { return byte == '/'; }
 
 bool spelledAlike(const char* first, const char* second) { return std::strcmp(first, second) == 0; }
 

@@ -9,9 +9,9 @@ namespace platform {
 
 enum class FileOperation { open, create, read, write, close };
 
-// The code of a failed operation's errno. The name is the file name of an
-// open or create; for ENOENT it tells a missing file (2) from a missing
-// folder (3).
+// The code of a failed operation's errno (POSIX hosts; Windows has its
+// own table of system errors). The name is the file name of an open or
+// create; for ENOENT it tells a missing file (2) from a missing folder (3).
 Code codeFromErrno(int error, FileOperation operation, const char* name = nullptr);
 
 }  // namespace platform

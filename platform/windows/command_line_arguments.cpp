@@ -9,8 +9,8 @@
 // cmd leaves * and ? to the program: a word that holds them is replaced by
 // the names of the files it matches, sorted, each with the folder part of
 // the word in front. Options are left alone (a word that begins with "-",
-// and the folder after -o), but not the words after "--". A word that
-// matches no file stays as it is.
+// the folder after -o, and "/?"), but not the words after "--". A word
+// that matches no file stays as it is.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -158,7 +158,7 @@ bool expandWords(wchar_t** given, int count, WordList& words) {
   bool optionsEnded = false, folderNext = false;
   for (int i = 1; i < count; ++i) {
     const wchar_t* word = given[i];
-    const bool option = !optionsEnded && word[0] == L'-';
+    const bool option = !optionsEnded && (word[0] == L'-' || std::wcscmp(word, L"/?") == 0);
     const bool folder = folderNext;
     folderNext = option && (std::wcscmp(word, L"-o") == 0 || std::wcscmp(word, L"--output-dir") == 0);
     if (option && std::wcscmp(word, L"--") == 0) optionsEnded = true;
@@ -224,6 +224,11 @@ const wchar_t* givenFormOf(const char* name) {
 }
 
 }  // namespace
+
+const char* const hostHelpWord = "/?";
+const char folderSeparator = '\\';
+
+bool isNameSeparator(Byte byte) { return byte == '/' || byte == '\\' || byte == ':'; }
 
 // The words come from the wide command line, not from argv. Each call hands
 // them out afresh, in their order.

@@ -1,53 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include <cerrno>
-
 #include "platform/windows/handles.h"
 #include "platform/windows/system_errors.h"
 
 namespace platform {
-namespace {
-
-// True when the folder part of a name (all before its last '\' or '/') is
-// missing or is no folder. A name without a folder part lives in the
-// current folder.
-bool folderMissing(const char* name) {
-  if (name == nullptr) return false;
-  const char* separator = nullptr;
-  for (const char* c = name; *c != '\0'; ++c)
-    if (*c == '\\' || *c == '/') separator = c;
-  if (separator == nullptr) return false;
-  const auto length = separator == name ? std::size_t{1} : static_cast<std::size_t>(separator - name);
-  const windows::WideName folder(name, length);
-  if (folder.text() == nullptr) return false;  // not to be looked at: the file is what is missing
-  const DWORD attributes = GetFileAttributesW(folder.text());
-  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-}  // namespace
-
-// The C library's errno, for the few of its calls that set it; the Windows
-// C library has no EDQUOT or ENOMEDIUM.
-Code codeFromErrno(int error, FileOperation operation, const char* name) {
-  switch (error) {
-    case ENOENT: return folderMissing(name) ? Code::pathNotFound : Code::fileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG: return Code::pathNotFound;
-    case EMFILE:
-    case ENFILE: return Code::tooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return Code::accessDenied;
-    case EBADF: return Code::invalidHandle;
-    case ENOMEM: return Code::outOfMemory;
-    case ENOSPC:
-    case EFBIG: return Code::diskFull;
-    case EROFS: return Code::writeProtected;
-    case ENXIO:
-    case ENODEV: return Code::notReady;
-    case EIO: return operation == FileOperation::read ? Code::readFault : Code::writeFault;
-    default: return Code::generalFailure;
-  }
-}
 
 namespace windows {
 

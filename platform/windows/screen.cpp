@@ -47,4 +47,15 @@ void clear() {
   SetConsoleCursorPosition(screen, home);
 }
 
+// A console whose only process is this run was made for it: a program
+// started from Explorer gets a window of its own that closes with it. A
+// console without a window shown (a pseudo console, Wine's console in a
+// terminal) belongs to a terminal that stays.
+bool madeForThisRun() {
+  DWORD processes[2] = {};
+  if (GetConsoleProcessList(processes, 2) != 1) return false;
+  const HWND window = GetConsoleWindow();
+  return window != nullptr && IsWindowVisible(window) != 0;
+}
+
 }  // namespace platform::screen

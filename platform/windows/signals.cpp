@@ -59,7 +59,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     if (breakEvent != nullptr) SetEvent(breakEvent);
     return TRUE;
   }
-  //removePendingFile();
+  removePendingFile();
   restoreTerminalSettings();
   return FALSE;  // the default handler ends the process
 }
@@ -71,6 +71,10 @@ void installSignalHandlers() {
   breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
+
+// The handler installed at the start answers the events that end a run
+// too: nothing is left to install.
+void guardEndingSignals() {}
 
 // Windows has no echo of ^C of its own: the tools show it.
 bool breakEchoedByTerminal() { return false; }
