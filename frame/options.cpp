@@ -15,15 +15,16 @@ std::string_view textOf(platform::ByteView bytes) {
 
 bool looksLikeOption(std::string_view word) { return word.size() >= 2 && word[0] == '-'; }
 
-// A whole number from 0 to 255, in decimal digits.
+// A whole number from 0 to 255, in decimal digits (leading zeros too).
 bool isParameterNumber(std::string_view text) {
-  if (text.empty() || text.size() > 3) return false;
+  if (text.empty()) return false;
   unsigned value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > 255) return false;
   }
-  return value <= 255;
+  return true;
 }
 
 // An option that takes a value: -x VALUE, --name=VALUE or --name VALUE.
@@ -31,7 +32,7 @@ bool isParameterNumber(std::string_view text) {
 // set, and next moves past a value in the next word.
 bool takesValue(std::string_view word, char shortName, std::string_view longName, const platform::CommandLine& words,
                 int& next, const char*& value, bool& hasValue) {
-  const bool shortForm = word.size() == 2 && word[0] == '-' && word[1] == shortName;
+  const bool shortForm = shortName != 0 && word.size() == 2 && word[0] == '-' && word[1] == shortName;
   const bool longForm = word.size() >= 2 + longName.size() && word.substr(0, 2) == "--" &&
                         word.substr(2, longName.size()) == longName;
   if (!shortForm && !longForm) return false;
@@ -50,7 +51,7 @@ bool takesValue(std::string_view word, char shortName, std::string_view longName
 const ParameterOption* parameterOptionOf(std::string_view word, std::span<const ParameterOption> parameterOptions) {
   for (const ParameterOption& option : parameterOptions) {
     const std::string_view longName(option.longName);
-    if (word.size() == 2 && word[0] == '-' && word[1] == option.shortName) return &option;
+    if (option.shortName != 0 && word.size() == 2 && word[0] == '-' && word[1] == option.shortName) return &option;
     if (!word.starts_with("--") || word.substr(2, longName.size()) != longName) continue;
     const std::string_view rest = word.substr(2 + longName.size());
     if (rest.empty() || (option.takesNumber && rest[0] == '=')) return &option;
@@ -123,7 +124,7 @@ ProgramOptions parseOptions(const platform::CommandLine& commandLine, int argume
     } else if (const ParameterOption* option = parameterOptionOf(word, parameterOptions)) {
       const std::size_t slot = static_cast<std::size_t>(option->argument - ProgramOptions::firstParameter);
       if (!option->takesNumber) {
-        options.parameters[slot] = "y";
+        options.parameters[slot] = option->value;
       } else {
         takesValue(word, option->shortName, option->longName, commandLine, i, value, hasValue);
         if (hasValue && isParameterNumber(value)) options.parameters[slot] = value;

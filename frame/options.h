@@ -20,11 +20,12 @@ namespace frame {
 // A parameter of the tool given as an option: its value stands for the
 // tool's argument at place argument (3 or 4), which must not be given too.
 struct ParameterOption {
-  char shortName;        // -w
+  char shortName;        // -w; none when 0
   const char* longName;  // --width
   bool takesNumber;      // a whole number from 0 to 255 follows; else a
-                         // switch, which stands for "y"
+                         // switch, which stands for its value
   int argument;
+  const char* value = nullptr;  // of a switch: "y" for -y, "n" for --no-empty-line
 };
 
 struct ProgramOptions {

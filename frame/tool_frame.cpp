@@ -34,6 +34,7 @@ constexpr Cp866Text inPlaceAndFolder = cp866("Ключи -i и -o несовме
 constexpr Cp866Text tooManyArguments = cp866("Слишком много параметров!");
 constexpr Cp866Text standardStreamInBatch = cp866("Имя - не годится для ключей -i и -o: у стандартного ввода нет имени!");
 constexpr Cp866Text notRegularAfter = cp866(" - не обычный файл; он оставлен как есть!");
+constexpr Cp866Text rewrittenAfter = cp866(" уже переписан в этом запуске!");
 constexpr Cp866Text hardLinksBefore = cp866("У файла ");
 constexpr Cp866Text hardLinksAfter = cp866(" несколько имён (жёстких ссылок); он оставлен как есть!");
 constexpr Cp866Text sameLeafBefore = cp866("Имя ");
@@ -56,6 +57,17 @@ bool namesStandardStream(ByteView name) { return name.size() == 1 && name[0] == 
 bool equals(ByteView a, ByteView b) { return std::ranges::equal(a, b); }
 
 ByteView hostText(const char* text) { return {reinterpret_cast<const Byte*>(text), std::strlen(text)}; }
+
+// Two last components of names spelt as one name, as the host compares
+// them (NUL-terminated where they end their words).
+bool spelledAlike(ByteView first, ByteView second) {
+  char a[4096], b[4096];
+  if (first.size() >= sizeof a || second.size() >= sizeof b) return false;
+  std::memcpy(a, first.data(), first.size());
+  std::memcpy(b, second.data(), second.size());
+  a[first.size()] = b[second.size()] = '\0';
+  return platform::spelledAlike(a, b);
+}
 
 // A number as decimal digits, for a message.
 struct NumberText {
@@ -238,6 +250,16 @@ Outcome<void> ToolFrame::batchFile(Tool& tool, int index) {
   const char* name = options_.arguments.name(index);
   const ByteView shown = argument(index);
   outputName_ = shown;
+  if (options_.inPlace) {
+    for (int before = 1; before < index; ++before) {
+      const char* earlier = options_.arguments.name(before);
+      if (platform::spelledAlike(earlier, name) || platform::sameExistingFile(earlier, name))
+        return refuse(notFoundBefore, shown, rewrittenAfter);
+    }
+    // Looked at before the open, which would wait for a FIFO's writer.
+    if (platform::namesSpecialFile(name))
+      return refuse(notFoundBefore, shown, notRegularAfter);
+  }
   TRY(openInput(shown, name));
   if (options_.inPlace) {
     // Renaming over a file would split it from its other names, or put a
@@ -248,7 +270,8 @@ Outcome<void> ToolFrame::batchFile(Tool& tool, int index) {
   } else {
     const ByteView leaf = platform::lastComponentOf(shown);
     for (int before = 1; before < index; ++before) {
-      if (equals(platform::lastComponentOf(argument(before)), leaf)) return refuse(sameLeafBefore, leaf, sameLeafAfter);
+      const ByteView earlier = platform::lastComponentOf(argument(before));
+      if (equals(earlier, leaf) || spelledAlike(earlier, leaf)) return refuse(sameLeafBefore, leaf, sameLeafAfter);
     }
     const std::size_t folderLength = std::strlen(options_.outputFolder);
     char* path = static_cast<char*>(std::realloc(outputPath_, folderLength + 1 + leaf.size() + 1));

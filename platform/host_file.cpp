@@ -275,6 +275,11 @@ bool sameExistingFile(const char* first, const char* second) {
   return identityOfName(first, a) && identityOfName(second, b) && sameData(a, b);
 }
 
+bool namesSpecialFile(const char* name) {
+  struct stat info {};
+  return stat(name, &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 bool namesStandardInput(const char* name) {
   struct stat named {}, input {};
   return stat(name, &named) == 0 && fstat(STDIN_FILENO, &input) == 0 && named.st_dev == input.st_dev &&

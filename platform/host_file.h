@@ -115,6 +115,11 @@ class HostFile {
 // nodes or other spellings, or a loop device and its file).
 bool sameExistingFile(const char* first, const char* second);
 
+// True when the name leads (through its links) to a file that exists and
+// is no regular file: a folder, a device, a FIFO. Asked without an open,
+// which would wait for a FIFO's writer.
+bool namesSpecialFile(const char* name);
+
 // True when the name leads to the file that standard input reads.
 bool namesStandardInput(const char* name);
 

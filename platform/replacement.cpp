@@ -143,6 +143,9 @@ Result<void> HostFile::completeReplacement() {
   else if (isFailure(failure))
     ::close(descriptor_);
   descriptor_ = -1;
+  // The break key, pressed while the result went to the disk, still
+  // leaves the old file as it was.
+  if (!isFailure(failure) && breakRequested()) failure = Code::breakKey;
   if (!isFailure(failure) && renameat(replacement.folder, replacement.newName, replacement.folder, replacement.name) != 0)
     failure = codeFromErrno(errno, FileOperation::close);
   if (isFailure(failure)) {

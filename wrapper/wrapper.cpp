@@ -30,15 +30,17 @@ constexpr std::array bannerLines = {
     cp866("(n - предельно допустимая длина строки)"),
 };
 
-// -w N (--width=N) for n, -y (--empty-line) for /y.
+// -w N (--width=N) for n, -y (--empty-line) for /y, --no-empty-line for n.
 constexpr std::array parameterOptionList = {
     frame::ParameterOption{'w', "width", true, 3},
-    frame::ParameterOption{'y', "empty-line", false, 4},
+    frame::ParameterOption{'y', "empty-line", false, 4, "y"},
+    frame::ParameterOption{0, "no-empty-line", false, 4, "n"},
 };
 
 constexpr std::array parameterOptionHelp = {
     cp866("  -w, --width=N  предельная длина строки n (0-255)"),
     cp866("  -y, --empty-line  пустая строка перед каждым абзацем (/y)"),
+    cp866("  --no-empty-line   без пустых строк (n): ни одного вопроса при -w"),
 };
 
 constexpr frame::Cp866Text lengthPrompt = cp866("Введите предельную длину строки: ");

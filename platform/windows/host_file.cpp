@@ -297,6 +297,11 @@ Result<void> HostFile::close() {
   return {};
 }
 
+bool namesSpecialFile(const char* name) {
+  Identity identity{};
+  return identifyName(name, identity) && !identity.regular;
+}
+
 bool sameExistingFile(const char* first, const char* second) {
   Identity a{}, b{};
   return identifyName(first, a) && identifyName(second, b) && sameData(a, b);
