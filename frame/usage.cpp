@@ -18,7 +18,7 @@ namespace {
 constexpr Cp866Text usageBefore = cp866("Использование: ");
 constexpr Cp866Text usageAfterName = cp866(" [ключи] исходный_файл новый_файл");
 constexpr Cp866Text batchUsageBefore = cp866("Пакетом: ");
-constexpr Cp866Text batchUsageAfterName = cp866(" [ключи] -i|-o папка файл...");
+constexpr Cp866Text batchUsageAfterName = cp866(" [ключи] -i файл... или -o папка файл...");
 constexpr std::array optionLines = {
     cp866("Ключи (где угодно до --):"),
     cp866("  -8, --utf8     тексты UTF-8 со строками DOS (CR LF), как их пишет Блокнот"),

@@ -7,7 +7,9 @@ import atexit
 import contextlib
 import os
 import pathlib
+import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import threading
@@ -60,6 +62,30 @@ def wine_only(reason):
 def linux_only(reason):
     """Marks a case that the Windows programs under Wine cannot run, with the reason."""
     return pytest.mark.skipif(ON_WINE, reason=f"not under Wine: {reason}")
+
+
+# How a run that the break key ended ends. On Linux, once the terminal is
+# given back, by SIGINT itself, as the shell expects of a run it
+# interrupted: subprocess and pexpect see -2, a shell 130, and a shell loop
+# stops there. A Windows program ends with 255.
+BREAK_STATUS = 255 if ON_WINE else -signal.SIGINT
+BREAK_STATUS_IN_SHELL = 255 if ON_WINE else 128 + signal.SIGINT
+
+
+def naming_line(tool, name, cause):
+    """The line that follows the stop message of a failed open, create,
+    read, write or close: the tool, the file's name and the cause, as the
+    screen's bytes."""
+    return f"{tool}: {name}: {cause}\n".encode(SCREEN_ENCODING)
+
+
+def file_stop(code, tool, name, cause):
+    """A pattern of what a stop of a file operation shows: the stop message
+    with the code, then the line that names the file and the cause."""
+    return re.compile(rb"Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n" % code
+                      + re.escape(naming_line(tool, name, cause)))
+
+
 # Arguments past the file names that keep every tool from asking anything.
 QUIET = {"zeltu1": [], "zeltu2": [], "zeltu4": ["3"], "zeltu5": ["60", "n"]}
 

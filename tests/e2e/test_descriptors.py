@@ -12,7 +12,7 @@ import subprocess
 
 import pytest
 
-from conftest import NO_ROOT_REASON, ON_WINE, QUIET, TOOLS, UTF8, crlf, linux_only, may_run_as_root, run, screen_lines, screen_text, shell, tool_path
+from conftest import NO_ROOT_REASON, ON_WINE, QUIET, TOOLS, UTF8, crlf, file_stop, linux_only, may_run_as_root, run, screen_lines, screen_text, shell, tool_path
 
 SAME = "Имена файлов не должны совпадать!"
 TEXT = crlf("Строка", " красная строка", "", "", "конец")
@@ -211,24 +211,45 @@ def test_closed_standard_descriptors_are_taken_by_no_file(closed, scratch):
     assert (scratch / "out.txt").read_bytes() == crlf(*lines)
 
 
+class StopNaming:
+    """In a table of what a run says: the stop of code 6 (an invalid
+    handle) at the output, with the line that names it."""
+
+    def __init__(self, name):
+        self.name = name
+
+    @staticmethod
+    def id(value):
+        return "stop" if isinstance(value, StopNaming) else None
+
+
+def assert_the_screen_ends_with_the_stop(screen, tool, name):
+    """The stop message on a line of its own, and the line naming the
+    output and the cause, end the screen."""
+    assert b"\nRuntime error " in screen, screen[-200:]
+    end = screen[screen.rindex(b"\nRuntime error ") + 1:]
+    assert file_stop(6, tool, name, "поток закрыт").fullmatch(end), end
+
+
 @linux_only("Wine hands a closed standard descriptor to files of its own")
 @pytest.mark.parametrize("tool", TOOLS)
 @pytest.mark.parametrize("line, status, said", [
     # "-" on a stream that was closed names no stream: an invalid handle.
+    # As the output it is the stop, with the line that names "-".
     ("{tool} - out.txt {quiet} <&-", 6, "Файл - не найден!"),
     ("{tool} - - {quiet} <&- >&-", 6, "Файл - не найден!"),
-    ("{tool} in.txt - {quiet} >&-", 6, "stop"),
+    ("{tool} in.txt - {quiet} >&-", 6, StopNaming("-")),
     ("{tool} - out.txt {quiet} >&- < in.txt", 0, None),
     # A closed screen takes the messages away, nothing more.
     ("{tool} in.txt out.txt {quiet} 2>&-", 0, None),
     ("{tool} - - {quiet} < in.txt > out.txt 2>&-", 0, None),
-])
+], ids=StopNaming.id)
 def test_a_dash_on_a_closed_standard_stream_is_an_invalid_handle(tool, line, status, said, scratch):
     (scratch / "in.txt").write_bytes(TEXT)
     result = shell(line.format(tool=tool, quiet=quiet(tool)), scratch)
     assert result.returncode == status, screen_text(result.stderr)
-    if said == "stop":
-        assert result.stderr.endswith(b"\r\n") and b"\nRuntime error 006 at " in result.stderr
+    if isinstance(said, StopNaming):
+        assert_the_screen_ends_with_the_stop(result.stderr, tool, said.name)
     elif said:
         assert screen_lines(result.stderr)[-2] == said
     if status == 0:
@@ -248,10 +269,10 @@ def test_a_dash_on_a_closed_standard_stream_is_an_invalid_handle(tool, line, sta
     ("{tool} /proc/self/fd/0 out.txt {quiet} <&- >&-", 6, "Файл /proc/self/fd/0 не найден!", b"kept"),
     ("{tool} to-stdin out.txt {quiet} <&-", 6, "Файл to-stdin не найден!", b"kept"),
     ("{tool} /proc/self/fd/2 out.txt {quiet} 2>&-", 6, None, b"kept"),
-    ("{tool} in.txt /dev/stdout {quiet} >&-", 6, "stop", b"kept"),
-    ("{tool} in.txt /dev/fd/1 {quiet} >&-", 6, "stop", b"kept"),
-    ("{tool} in.txt /proc/self/fd/1 {quiet} <&- >&-", 6, "stop", b"kept"),
-    ("{tool} in.txt to-stdout {quiet} >&-", 6, "stop", b"kept"),
+    ("{tool} in.txt /dev/stdout {quiet} >&-", 6, StopNaming("/dev/stdout"), b"kept"),
+    ("{tool} in.txt /dev/fd/1 {quiet} >&-", 6, StopNaming("/dev/fd/1"), b"kept"),
+    ("{tool} in.txt /proc/self/fd/1 {quiet} <&- >&-", 6, StopNaming("/proc/self/fd/1"), b"kept"),
+    ("{tool} in.txt to-stdout {quiet} >&-", 6, StopNaming("to-stdout"), b"kept"),
     ("{tool} in.txt /dev/stderr {quiet} 2>&-", 6, None, b"kept"),
     # /dev/null named as such is a file like any other, and so are the
     # names of the streams that are open; a name that leads nowhere is
@@ -261,7 +282,7 @@ def test_a_dash_on_a_closed_standard_stream_is_an_invalid_handle(tool, line, sta
     ("{tool} /dev/stdin out.txt {quiet} >&- < in.txt", 0, None, "converted"),
     ("{tool} in.txt /dev/null {quiet} <&- >&-", 0, None, b"kept"),
     ("{tool} in.txt /dev/stdout {quiet} <&- > out.txt", 0, None, "converted"),
-])
+], ids=StopNaming.id)
 def test_a_name_of_a_closed_standard_stream_is_an_invalid_handle(tool, line, status, said, output, scratch):
     (scratch / "in.txt").write_bytes(TEXT)
     (scratch / "out.txt").write_bytes(b"kept")
@@ -269,8 +290,8 @@ def test_a_name_of_a_closed_standard_stream_is_an_invalid_handle(tool, line, sta
     os.symlink("/dev/fd/1", scratch / "to-stdout")
     result = shell(line.format(tool=tool, quiet=quiet(tool)), scratch)
     assert result.returncode == status, screen_text(result.stderr)
-    if said == "stop":
-        assert result.stderr.endswith(b"\r\n") and b"\nRuntime error 006 at " in result.stderr
+    if isinstance(said, StopNaming):
+        assert_the_screen_ends_with_the_stop(result.stderr, tool, said.name)
     elif said:
         assert screen_lines(result.stderr)[-2] == said
     if output == "converted":

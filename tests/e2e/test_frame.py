@@ -3,11 +3,12 @@
 opened, the stop message, the screen and the exit statuses."""
 
 import os
+import re
 import stat
 
 import pytest
 
-from conftest import NO_ROOT_REASON, QUIET, TOOLS, cp866, crlf, linux_only, may_run_as_root, run, screen_lines, screen_text
+from conftest import NO_ROOT_REASON, QUIET, TOOLS, cp866, crlf, file_stop, linux_only, may_run_as_root, run, screen_lines, screen_text
 
 
 BANNER_FIRST_LINE = {
@@ -170,12 +171,10 @@ def test_input_readable_only_by_another_user(tool, scratch):
 def test_output_that_cannot_be_created_stops_the_run(tool, scratch):
     (scratch / "in.txt").write_bytes(crlf("text"))
     (scratch / "folder").mkdir()
-    for output, code in [("no-folder/out.txt", 3), ("folder", 5)]:
+    for output, code, cause in [("no-folder/out.txt", 3, "путь не найден"), ("folder", 5, "доступ запрещён")]:
         result = run(tool, "in.txt", output, *QUIET[tool], cwd=scratch)
         assert result.returncode == code
-        message = result.stdout.decode("ascii")
-        assert message.startswith(f"Runtime error {code:03d} at ")
-        assert len(message) == len("Runtime error 003 at XXXX:XXXX.\r\n") and message.endswith(".\r\n")
+        assert file_stop(code, tool, output, cause).fullmatch(result.stdout), result.stdout
     assert (scratch / "in.txt").read_bytes() == crlf("text")
 
 
@@ -190,10 +189,14 @@ def test_output_to_a_full_device_stops_with_101(tool, scratch):
 @pytest.mark.parametrize("tool", TOOLS)
 def test_every_stop_site_has_its_own_fixed_place(tool, scratch):
     (scratch / "in.txt").write_bytes(crlf("text"))
-    places = {run(tool, "in.txt", "no-folder/out", *QUIET[tool], cwd=scratch).stdout for _ in range(2)}
+    def place(output):
+        # The stop message's place; the line after it names the file.
+        stdout = run(tool, "in.txt", output, *QUIET[tool], cwd=scratch).stdout
+        return re.match(rb"Runtime error \d{3} at ([0-9A-F]{4}:[0-9A-F]{4})\.\r\n", stdout).group(1)
+
+    places = {place("no-folder/out") for _ in range(2)}
     assert len(places) == 1
-    other = run(tool, "in.txt", "/dev/full", *QUIET[tool], cwd=scratch).stdout
-    assert other[-12:] != next(iter(places))[-12:]
+    assert place("/dev/full") not in places
 
 
 @pytest.mark.parametrize("tool", TOOLS)

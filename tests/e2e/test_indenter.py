@@ -4,7 +4,7 @@ the line after it gets exactly n leading spaces."""
 
 import pytest
 
-from conftest import crlf, run, screen_text
+from conftest import BREAK_STATUS, crlf, run, screen_text
 
 SP = " "
 
@@ -80,6 +80,6 @@ def test_break_at_the_prompt(tty_run, scratch):
     job = tty_run("zeltu4", ["in.txt", "out.txt"], scratch)
     job.term.wait_text("строке:")
     job.term.send("1\x03")
-    assert job.finish() == 255
+    assert job.finish() == BREAK_STATUS
     assert job.term.text().count("^C") == 1
     assert not (scratch / "out.txt").exists()

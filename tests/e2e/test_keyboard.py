@@ -160,6 +160,8 @@ def test_break_at_a_key_read(tty_run, scratch, step):
     job.term.send("\x03")
     job.term.wait_text("done")
     assert job.term.text().count("^C") == 1
+    # The probe ends with the break's code itself; only a tool's run ends
+    # by SIGINT once the terminal is given back.
     assert "done 255" in job.term.text()
     assert job.finish() == 255
 

@@ -15,7 +15,7 @@ import time
 
 import pytest
 
-from conftest import TOOL_DIR, children_of, crlf, linux_only, run, tool_path
+from conftest import BREAK_STATUS, BREAK_STATUS_IN_SHELL, TOOL_DIR, children_of, crlf, linux_only, run, tool_path
 
 SHELLS = {
     "bash": ["/bin/bash", "--norc", "--noprofile", "-i"],
@@ -133,13 +133,47 @@ def test_a_job_started_in_the_background_asks_once_brought_to_the_foreground(she
 @linux_only("Windows has no job control")
 def test_a_break_sent_to_a_background_job_ends_it(shell, scratch):
     """kill -INT on a job waiting for its input in the background ends it
-    with 255; the job is not stopped by the terminal."""
+    as the break key does (by SIGINT: 130 to the shell); the job is not
+    stopped by the terminal."""
     os.mkfifo(scratch / "in.fifo")
     shell.type("zeltu1 in.fifo out.txt 2>/dev/null &")
     time.sleep(0.5)
-    assert shell.run("kill -INT %1; wait %1", timeout=10) == 255
+    assert shell.run("kill -INT %1; wait %1", timeout=10) == BREAK_STATUS_IN_SHELL
     assert shell.close() == before(shell)
     assert not (scratch / "out.txt").exists()
+
+
+# Loops of runs that each wait; when the first waits (given the scratch
+# folder and the screen's text), and the files that one break key leaves.
+BROKEN_LOOPS = [
+    # The FIFO's writer sends nothing: the first run has made its output
+    # and waits at its first read.
+    ("for i in 1 2 3; do zeltu1 -q fifo o$i; done", lambda folder, screen: (folder / "o1").exists(), {"o1": b""}),
+    # zeltu5 asks for its width before it makes its output.
+    ("for i in 1 2 3; do zeltu5 -q in.txt o$i; done", lambda folder, screen: "строки:" in screen, {}),
+]
+
+
+@linux_only("a Windows program ends a break with 255, and the shell goes on with its loop")
+@pytest.mark.parametrize("line, waiting, left", BROKEN_LOOPS, ids=["at a read", "at a question"])
+def test_one_break_key_ends_a_shell_loop_of_runs(shell, scratch, line, waiting, left):
+    """The run ends by SIGINT itself, as cat would: the shell stops the
+    loop there, and sees 130."""
+    (scratch / "in.txt").write_bytes(WRAPPED)
+    os.mkfifo(scratch / "fifo")
+    writer = os.open(scratch / "fifo", os.O_RDWR)  # a writer that never writes
+    try:
+        shell.type(line)
+        shell.term.wait_for(lambda t: waiting(scratch, t.text()))
+        time.sleep(0.2)
+        shell.term.send("\x03")
+        # The loop's status, as the shell keeps it once the loop has ended.
+        assert shell.run("(exit $?)", timeout=10) == BREAK_STATUS_IN_SHELL
+    finally:
+        os.close(writer)
+    assert {p.name: p.read_bytes() for p in scratch.glob("o*")} == left
+    assert shell.close() == before(shell)
+    assert (scratch / "in.txt").read_bytes() == WRAPPED
 
 
 @linux_only("Windows has no job control")
@@ -283,8 +317,8 @@ def test_a_suspend_key_that_the_script_ignores_leaves_its_tool_running(shell, sc
 
 def test_the_break_ends_a_run_whose_screen_does_not_drain(scratch):
     """The screen is a FIFO whose reader never reads: the run waits in a
-    screen write, and the break key ends it there with 255; the output holds
-    the full 128-byte blocks handed over."""
+    screen write, and the break key ends it there; the output holds the full
+    128-byte blocks handed over."""
     text = b"a\r\n" * 1_500_000
     (scratch / "in.txt").write_bytes(text)
     whole = run("zeltu5", "in.txt", "-", "60", "n", cwd=scratch).stdout
@@ -299,7 +333,7 @@ def test_the_break_ends_a_run_whose_screen_does_not_drain(scratch):
         time.sleep(1.0)
         assert tool.poll() is None, "the run waits for its screen"
         tool.send_signal(signal.SIGINT)
-        assert tool.wait(timeout=10) == 255
+        assert tool.wait(timeout=10) == BREAK_STATUS
     finally:
         os.close(held)
     kept = (scratch / "out.txt").read_bytes()

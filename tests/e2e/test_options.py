@@ -4,6 +4,7 @@ stand before --, the words that look like options but are the tools'
 arguments, the arguments past those a tool takes, and the warning about a
 Unix text read by the DOS rules."""
 
+import os
 import pathlib
 import re
 
@@ -15,6 +16,9 @@ from test_frame import BANNER_FIRST_LINE
 ROOT = pathlib.Path(__file__).parents[2]
 VERSION = re.search(r"project\(zeltu VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
 ARGUMENTS_SHOWN = {"zeltu1": "", "zeltu2": "", "zeltu4": " [n]", "zeltu5": " [n] [/y]"}
+# The options that give a tool's parameters, short and long.
+PARAMETER_OPTIONS = {"zeltu1": [], "zeltu2": [], "zeltu4": [("-n", "--indent=")],
+                     "zeltu5": [("-w", "--width="), ("-y", "--empty-line")]}
 # The screen lines of the banner, zeltu5's empty line after it included.
 BANNER_HEIGHT = {"zeltu1": 10, "zeltu2": 10, "zeltu4": 10, "zeltu5": 6}
 LF_WARNING = "Предупреждение: строки текста кончаются LF без CR; для текстов Unix есть ключ --unix"
@@ -43,13 +47,17 @@ def test_help_shows_the_usage_the_options_the_exit_statuses_and_the_manual_page(
     out = screen_text(result.stdout).split("\n")
     assert out[0] == f"Использование: {tool} [ключи] исходный_файл новый_файл{ARGUMENTS_SHOWN[tool]}"
     assert out[1] == BANNER_FIRST_LINE[tool], "the banner tells what the tool does"
-    for short, long in [("-u", "--unix"), ("-q", "--quiet"), ("-h", "--help"), ("-V", "--version")]:
-        option = [line for line in out if line.startswith(f"  {short}, {long} ")]
+    assert out[1 + BANNER_HEIGHT[tool]].startswith(f"Пакетом: {tool} [ключи] -i"), "the batch form after the banner"
+    for short, long in [*PARAMETER_OPTIONS[tool], ("-8", "--utf8"), ("-u", "--unix"), ("-i", "--in-place"),
+                        ("-o", "--output-dir="), ("-k", "--keep-date"), ("-q", "--quiet"), ("-h", "--help"),
+                        ("-V", "--version")]:
+        option = [line for line in out if line.startswith(f"  {short}, {long}" + ("" if long.endswith("=") else " "))]
         assert len(option) == 1 and len(option[0].split()) > 2, "one option a line, with its meaning"
         if short == "-q":
             assert "предупреждения видны" in option[0], "the warning still shows in a quiet run"
-    statuses = [line for line in out if line.startswith("Коды завершения: ")]
-    assert len(statuses) == 1 and all(code in statuses[0] for code in (" 0 ", " 1 ", " 2-5 ", " 255 "))
+    statuses = [i for i, line in enumerate(out) if line.startswith("Коды завершения: ")]
+    assert len(statuses) == 1 and all(code in out[statuses[0]] for code in (" 0 ", " 1 ", " 2-5 ", " 255 "))
+    assert "SIGINT" in out[statuses[0] + 1] and " 130 " in out[statuses[0] + 1], "how a break ends on Linux"
     assert out[-2:] == [f"Подробно: man {tool}", ""]
     assert files_of(scratch) == {"in.txt": crlf("text")}
 
@@ -277,20 +285,32 @@ def test_a_unix_text_read_by_the_dos_rules_is_warned_of(tool, text, options, sho
 
 
 @pytest.mark.parametrize("source", [
-    "file", pytest.param("pipe", marks=linux_only("Wine keeps the terminal in line mode while standard input is a pipe"))])
-def test_the_warning_comes_ahead_of_zeltu5s_questions_unless_the_text_is_on_standard_input(tty_run, scratch, source):
-    """A text on standard input is read once the questions are answered, so
-    that a run stopped at one leaves the stream whole: there the warning
-    follows them."""
+    "file", pytest.param("pipe", marks=linux_only("Wine keeps the terminal in line mode while standard input is a pipe")),
+    pytest.param("fifo", marks=linux_only("Windows has no FIFOs"))])
+def test_the_warning_follows_zeltu5s_questions_wherever_the_text_comes_from(tty_run, scratch, source):
+    """The questions come before the first read, and the warning at that
+    read: after them. A FIFO whose writer sends the text only once they are
+    answered gets them asked all the same."""
     text = b"a b c\nd e f\n"
     (scratch / "in.txt").write_bytes(text)
+    writer = None
     if source == "file":
         job = tty_run("zeltu5", ["in.txt", "out.txt"], scratch)
-    else:
+    elif source == "pipe":
         job = tty_run("zeltu5", ["-", "out.txt"], scratch, shell="cat in.txt | {tool}")
-    job.answer_zeltu5(3, "y")
+    else:
+        os.mkfifo(scratch / "in.fifo")
+        writer = os.open(scratch / "in.fifo", os.O_RDWR)  # the only writer, silent so far
+        job = tty_run("zeltu5", ["in.fifo", "out.txt"], scratch)
+    try:
+        job.answer_zeltu5(3, "y")
+        if writer is not None:
+            os.write(writer, text)
+    finally:
+        if writer is not None:
+            os.close(writer)
     assert job.finish() == 0
     screen = job.term.text().replace("\n", "")
-    assert (screen.index(LF_WARNING) > screen.index("(Y/N)")) == (source == "pipe")
+    assert screen.index(LF_WARNING) > screen.index("(Y/N)")
     assert (scratch / "out.txt").read_bytes() == crlf("", "a", "b", "c\nd", "e", "f\n")
     assert (scratch / "in.txt").read_bytes() == text

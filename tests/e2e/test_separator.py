@@ -6,7 +6,7 @@ import signal
 
 import pytest
 
-from conftest import crlf, linux_only, run
+from conftest import BREAK_STATUS, crlf, linux_only, run
 
 
 @pytest.mark.parametrize("name, given, expected", [
@@ -53,7 +53,7 @@ def test_break_key_ends_a_run_that_waits_for_its_input(tty_run, scratch):
     job = tty_run("zeltu1", ["in.fifo", "out.txt"], scratch)
     job.term.wait_text("└")
     job.term.send("\x03")  # the interrupt key, while the tool waits for its input
-    assert job.finish(timeout=10) == 255
+    assert job.finish(timeout=10) == BREAK_STATUS
     assert job.term.text().count("^C") == 1
     assert (scratch / "out.txt").exists() is False, "the output is created after the input is open"
 

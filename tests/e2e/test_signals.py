@@ -12,7 +12,7 @@ import time
 
 import pytest
 
-from conftest import ON_WINE, QUIET, TOOLS, UTF8, children_of, crlf, fifo_end, linux_only, not_under_sanitizers, run, shell, tool_path
+from conftest import BREAK_STATUS, ON_WINE, QUIET, TOOLS, UTF8, children_of, crlf, fifo_end, linux_only, not_under_sanitizers, run, shell, tool_path
 
 TEXT = crlf(*[(" " if i % 9 == 0 else "") + f"Строка {i} " + "слово " * (i % 13) for i in range(40000)])
 
@@ -259,7 +259,7 @@ def test_the_break_key_leaves_a_pipe_read_that_waits(tty_run, scratch, tool):
     job.term.wait_text("└" if tool != "zeltu5" else "строки)")
     job.term.pump(0.3)
     job.term.send("\x03")
-    assert job.finish(timeout=10) == 255
+    assert job.finish(timeout=10) == BREAK_STATUS
     # Under Wine the terminal echoes the key too: while no console read
     # waits, Wine leaves it in its echoing mode.
     assert job.term.text().count("^C") == (2 if ON_WINE else 1)
@@ -273,7 +273,9 @@ def test_the_break_key_leaves_a_pipe_read_that_waits(tty_run, scratch, tool):
 def test_the_break_key_leaves_a_fifo_that_waits(tty_run, scratch, tool, writer, sent_by):
     """The open of a FIFO without a writer, and the read of one whose writer
     sends nothing, are left at once. ^C is shown once: the terminal echoes
-    the key itself, and the tool shows it for a SIGINT that kill sent."""
+    the key itself, and the tool shows it for a SIGINT that kill sent. The
+    output is made once the input is open, before the first read: the
+    read that waits leaves it empty."""
     os.mkfifo(scratch / "in.fifo")
     job = tty_run(tool, ["in.fifo", "out.txt", *QUIET[tool]], scratch)
     job.term.wait_text("└" if tool != "zeltu5" else "строки)")
@@ -286,11 +288,15 @@ def test_the_break_key_leaves_a_fifo_that_waits(tty_run, scratch, tool, writer, 
     else:
         os.kill(job.pid(), signal.SIGINT)
     try:
-        assert job.finish(timeout=10) == 255
+        assert job.finish(timeout=10) == BREAK_STATUS
     finally:
         if held is not None:
             os.close(held)
     assert job.term.text().count("^C") == 1
+    if writer == "none":
+        assert not (scratch / "out.txt").exists()
+    else:
+        assert (scratch / "out.txt").read_bytes() == b""
 
 
 @linux_only("Windows has no FIFOs")
@@ -309,7 +315,7 @@ def test_the_break_key_is_acted_on_at_the_next_line(tty_run, scratch, tool):
         fifo.flush()
         time.sleep(0.5)  # the tool has read it all and waits for more
         job.term.send("\x03")
-        assert job.finish(timeout=10) == 255
+        assert job.finish(timeout=10) == BREAK_STATUS
     kept = (scratch / "out.txt").read_bytes()
     assert (scratch / "whole-in.txt").read_bytes() == first
     # zeltu2 and zeltu4 may hold back the last lines read: they look ahead.
@@ -325,7 +331,7 @@ def test_the_break_key_leaves_an_output_that_does_not_drain(tty_run, scratch):
     try:
         job.term.pump(0.5)
         job.term.send("\x03")
-        assert job.finish(timeout=10) == 255
+        assert job.finish(timeout=10) == BREAK_STATUS
     finally:
         os.close(held)
     assert (scratch / "in.txt").read_bytes() == TEXT

@@ -6,7 +6,7 @@ import os
 
 import pytest
 
-from conftest import crlf, run, screen_lines, screen_text
+from conftest import BREAK_STATUS, crlf, run, screen_lines, screen_text
 
 
 def wrap(scratch, lines, n, option="n"):
@@ -182,7 +182,7 @@ def test_break_at_a_prompt(tty_run, scratch, at):
     job = tty_run("zeltu5", ["in.txt", "out.txt"] + (["40"] if at == "key" else []), scratch)
     job.term.wait_text("(Y/N)" if at == "key" else "строки:")
     job.term.send("\x03")
-    assert job.finish() == 255
+    assert job.finish() == BREAK_STATUS
     assert job.term.text().count("^C") == 1
     assert not (scratch / "out.txt").exists()
 
