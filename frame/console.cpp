@@ -25,6 +25,7 @@ Outcome<void> Console::breakTest() {
 
 Outcome<void> Console::show(platform::screen::Target target, ByteView text, bool lineEnd) {
   last_ = target;
+  if (target == platform::screen::Target::messages && (lineEnd || !text.empty())) lineOpen_ = !lineEnd;
   ScreenText screen(toScreen, &target);
   screen.cp866(text);
   if (lineEnd) screen.lineEnd();
@@ -36,8 +37,14 @@ Outcome<void> Console::write(ByteView text) { return show(platform::screen::Targ
 
 Outcome<void> Console::writeLine(ByteView text) { return show(platform::screen::Target::messages, text, true); }
 
+Outcome<void> Console::endOpenLine() {
+  if (!lineOpen_) return {};
+  return writeLine();
+}
+
 Outcome<void> Console::writeLine(const Cp866Text& before, ByteView host, const Cp866Text& after) {
   platform::screen::Target target = last_ = platform::screen::Target::messages;
+  lineOpen_ = false;
   ScreenText screen(toScreen, &target);
   screen.cp866(before.view()).host(host).cp866(after.view()).lineEnd();
   TRY(screen.flush());
@@ -47,6 +54,7 @@ Outcome<void> Console::writeLine(const Cp866Text& before, ByteView host, const C
 Outcome<void> Console::writeLine(const Cp866Text& first, ByteView firstHost, const Cp866Text& second,
                                  ByteView secondHost) {
   platform::screen::Target target = last_ = platform::screen::Target::messages;
+  lineOpen_ = false;
   ScreenText screen(toScreen, &target);
   screen.cp866(first.view()).host(firstHost).cp866(second.view()).host(secondHost).lineEnd();
   TRY(screen.flush());

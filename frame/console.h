@@ -49,6 +49,10 @@ class Console {
   // progress marks of a whole window of lines).
   Outcome<void> writeInfoRepeated(const Cp866Text& text, std::uint64_t times);
 
+  // Ends the line that the last messages left open (progress marks), so
+  // that what follows begins a line of its own.
+  Outcome<void> endOpenLine();
+
   // The break test: a pressed break key ends the run.
   static Outcome<void> breakTest();
   // The break key's end on the screen: its mark where the cursor was left,
@@ -63,6 +67,7 @@ class Console {
   const bool quiet_;
   // Where the cursor was left: ^C is shown there.
   platform::screen::Target last_ = platform::screen::Target::messages;
+  bool lineOpen_ = false;  // the messages' last line has no line end yet
 };
 
 }  // namespace frame

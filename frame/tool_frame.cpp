@@ -302,7 +302,11 @@ int ToolFrame::batch(Tool& tool) {
   }
   int done = 0, failed = 0, status = platform::exitSuccess;
   for (int index = 1; index <= argumentCount(); ++index) {
-    const int fileStatus = endFile(batchFile(tool, index));
+    const Outcome<void> ended = batchFile(tool, index);
+    // The progress marks of a file end their line before its stop, and
+    // before the next file's messages.
+    if (!platform::breakRequested()) static_cast<void>(console_.endOpenLine());
+    const int fileStatus = endFile(ended);
     // The break key ends the whole batch.
     if (platform::breakRequested()) return fileStatus;
     if (fileStatus == platform::exitSuccess) {
