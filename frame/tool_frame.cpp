@@ -183,11 +183,14 @@ Outcome<void> ToolFrame::openInput(ByteView shownName, const char* name) {
 // characters of no sequence; and lines of a DOS text end with CR, so a
 // text whose LFs come without CR would be one long line.
 Outcome<void> ToolFrame::noteTextForm() {
-  TRY(input_.readFirstLine());
-  const lines::utf8::Form form = input_.readBytesForm();
+  const lines::TextReader::FirstLine firstLine = TRY(input_.readFirstLine());
+  const ByteView bytes = firstLine.bytes;
+  const lines::utf8::Form form = lines::utf8::formOf(bytes.data(), bytes.data() + bytes.size(), firstLine.more);
   if (options_.utf8Characters() && form == lines::utf8::Form::notUtf8) return console_.writeLine(notUtf8);
   if (!options_.utf8Characters() && form == lines::utf8::Form::utf8) return console_.writeLine(looksUtf8);
-  if (!options_.unixText && input_.readBytesHaveLfWithoutCr()) return console_.writeLine(unixLineEnds);
+  const bool lfWithoutCr = std::ranges::find(bytes, platform::lineFeed) != bytes.end() &&
+                           std::ranges::find(bytes, platform::carriageReturn) == bytes.end();
+  if (!options_.unixText && lfWithoutCr) return console_.writeLine(unixLineEnds);
   return {};
 }
 

@@ -27,6 +27,8 @@ const std::filesystem::path& folder() {
 
 int pipeEnd = -1;
 
+const std::string byteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace
 
 std::string outputName() { return (folder() / "out.txt").string(); }
@@ -36,12 +38,17 @@ std::string readOutput() {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-RunOptions runOptions(std::uint8_t choice) {
-  return {(choice & 0x20) != 0, (choice & 0x80) != 0,
+RunOptions runOptions(std::uint8_t choice, std::uint8_t form) {
+  constexpr TextForm forms[] = {TextForm::dos, TextForm::utf8, TextForm::unix};
+  return {forms[(form & 0x3F) % 3], (form & 0x80) != 0, (form & 0x40) != 0, (choice & 0x80) != 0,
           // Tiny reads reach every edge; larger ones (half of the runs)
           // keep the system calls of a run few.
           {.readChunk = static_cast<std::size_t>((1 + choice % 61) * ((choice & 0x10) != 0 ? 16 : 1)),
            .writeBuffer = static_cast<std::size_t>(128 * (1 + choice % 5))}};
+}
+
+std::string runText(const RunOptions& options, const std::uint8_t* data, std::size_t size) {
+  return (options.byteOrderMark ? byteOrderMark : "") + std::string(reinterpret_cast<const char*>(data), size);
 }
 
 std::string provideInput(const std::uint8_t* data, std::size_t size, bool asPipe) {
@@ -68,18 +75,19 @@ void releaseInput() {
   pipeEnd = -1;
 }
 
-std::vector<std::string> modelLines(const std::uint8_t* data, std::size_t size, bool unixText) {
-  std::string text(reinterpret_cast<const char*>(data), size);
-  if (!unixText) text = text.substr(0, text.find('\x1a'));
+std::vector<std::string> modelLines(const std::string& whole, TextForm form) {
+  const bool unixLines = form == TextForm::unix;
+  std::string text = form != TextForm::dos && whole.starts_with(byteOrderMark) ? whole.substr(byteOrderMark.size()) : whole;
+  if (!unixLines) text = text.substr(0, text.find('\x1a'));
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t end = text.find(unixText ? '\n' : '\r', at);
+    const std::size_t end = text.find(unixLines ? '\n' : '\r', at);
     if (end == std::string::npos) {
       lines.push_back(text.substr(at));
       break;
     }
-    if (unixText) {
+    if (unixLines) {
       lines.push_back(text.substr(at, end - at - (end > at && text[end - 1] == '\r' ? 1 : 0)));
       at = end + 1;
     } else {
@@ -91,9 +99,9 @@ std::vector<std::string> modelLines(const std::uint8_t* data, std::size_t size, 
   return lines;
 }
 
-std::string joinLines(const std::vector<std::string>& lines, bool unixText) {
-  std::string joined;
-  for (const std::string& line : lines) joined += line + (unixText ? "\n" : "\r\n");
+std::string modelOutput(const std::string& text, TextForm form, const std::vector<std::string>& lines) {
+  std::string joined = form != TextForm::dos && text.starts_with(byteOrderMark) ? byteOrderMark : "";
+  for (const std::string& line : lines) joined += line + (form == TextForm::unix ? "\n" : "\r\n");
   return joined;
 }
 

@@ -9,10 +9,12 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const fuzz::RunOptions options = fuzz::runOptions(data[0]);
-  const std::size_t width = data[1];
-  const std::vector<std::string> lines = fuzz::modelLines(data + 2, size - 2, options.unixText);
+  constexpr std::size_t header = fuzz::runOptionBytes + 1;
+  if (size < header) return 0;
+  const fuzz::RunOptions options = fuzz::runOptions(data[0], data[1]);
+  const std::size_t width = data[2];
+  const std::string text = fuzz::runText(options, data + header, size - header);
+  const std::vector<std::string> lines = fuzz::modelLines(text, options.form);
   std::vector<std::string> model;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].find_first_not_of(' ') != std::string::npos) {
@@ -20,12 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     const std::string next = i + 1 < lines.size() ? lines[++i] : "";
-    const std::size_t text = next.find_first_not_of(' ');
+    const std::size_t first = next.find_first_not_of(' ');
     model.emplace_back();
-    model.push_back(std::string(width, ' ') + (text == std::string::npos ? "" : next.substr(text)));
+    model.push_back(std::string(width, ' ') + (first == std::string::npos ? "" : next.substr(first)));
   }
   // The width as a number text, sometimes written the long way round.
   const std::string argument = (data[0] & 0x40) ? std::to_string(static_cast<int>(width) - 256) : std::to_string(width);
-  fuzz::expectToolGives(options, data + 2, size - 2, {argument}, model);
+  fuzz::expectToolGives(options, text, {argument}, model);
   return 0;
 }

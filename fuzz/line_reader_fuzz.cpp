@@ -152,25 +152,27 @@ T valueOf(const lines::Outcome<T>& outcome, const char* what) {
 }  // namespace
 
 // The input: how the run is made (fuzz::runOptions), the seed of the
-// edit's picks, then the text.
+// edit's picks, then the text. In the UTF-8 forms the pass takes a
+// byte-order mark that begins the text apart from its first line.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const fuzz::RunOptions options = fuzz::runOptions(data[0]);
-  const std::uint8_t seed = data[1];
-  const std::uint8_t* const text = data + 2;
-  const std::size_t length = size - 2;
-  const std::vector<std::string> expected = fuzz::modelLines(text, length, options.unixText);
-  const lines::LineGrammar& grammar = options.unixText ? lines::unixLines : lines::dosLines;
+  constexpr std::size_t header = fuzz::runOptionBytes + 1;
+  if (size < header) return 0;
+  const fuzz::RunOptions options = fuzz::runOptions(data[0], data[1]);
+  const std::uint8_t seed = data[2];
+  const std::string text = fuzz::runText(options, data + header, size - header);
+  const std::vector<std::string> expected = fuzz::modelLines(text, options.form);
+  const lines::LineGrammar& grammar = options.form == fuzz::TextForm::unix ? lines::unixLines : lines::dosLines;
 
   for (const bool scanBlocks : {true, false}) {
-    const std::string name = fuzz::provideInput(text, length, options.asPipe);
+    const std::string name =
+        fuzz::provideInput(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), options.asPipe);
     lines::TextReader reader(options.settings, grammar);
     lines::TextWriter writer(options.settings, grammar);
     if (!valueOf(reader.open(name.c_str()), "the open of the input").ok()) std::abort();
     valueOf(writer.open(fuzz::outputName().c_str()), "the open of the output");
     valueOf(writer.truncate(), "the truncate of the output");
     RecordingEdit edit(seed);
-    valueOf(lines::LinePass(reader, writer, scanBlocks).run(edit), "the line pass");
+    valueOf(lines::LinePass(reader, writer, scanBlocks, options.utf8Characters()).run(edit), "the line pass");
     if (!valueOf(reader.atEnd(), "the end check")) fail("the pass ended before the input", edit.lines().size());
     valueOf(reader.close(), "the close of the input");
     valueOf(writer.close(), "the close of the output");
@@ -185,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (edit.told() != expected.size()) fail("the count of lines read differs from the model's", edit.told());
     if (edit.ends() != 1 || edit.endAfterEdited() != !expected.empty())
       fail("the end of the input was told wrongly", expected.size());
-    fuzz::expectEqual(fuzz::readOutput(), fuzz::joinLines(expected, options.unixText));
+    fuzz::expectEqual(fuzz::readOutput(), fuzz::modelOutput(text, options.form, expected));
   }
   return 0;
 }

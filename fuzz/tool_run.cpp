@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Runs the fuzz target's tool in the real frame; linked into the targets
 // that bring a tool along.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,22 +31,27 @@ int runTool(const std::vector<std::string>& words, lines::LineFileSettings setti
   frame::Tool& tool = frame::programTool();
   frame::ToolFrame frame(
       frame::parseOptions(platform::CommandLine(arguments.data(), static_cast<int>(arguments.size())),
-                          tool.argumentsTaken()),
-      keys, settings);
-  return frame.run(tool);
+                          tool.argumentsTaken(), tool.parameterOptions()),
+      keys, tool.name(), settings);
+  const frame::RunEnding ending = frame.run(tool);
+  // No break key comes in a fuzz run.
+  if (ending.byBreak) __builtin_trap();
+  return ending.status;
 }
 
 }  // namespace
 
-void expectToolGives(const RunOptions& options, const std::uint8_t* text, std::size_t size,
-                     const std::vector<std::string>& settings, const std::vector<std::string>& model) {
-  const std::string expected = joinLines(model, options.unixText);
+void expectToolGives(const RunOptions& options, const std::string& text, const std::vector<std::string>& settings,
+                     const std::vector<std::string>& model) {
+  const std::string expected = modelOutput(text, options.form, model);
+  const auto* const bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   for (const bool scanBlocks : {true, false}) {
     // Quiet: the banner is not what is fuzzed, and its writes would take
     // more time than the text.
     std::vector<std::string> words = {"-q"};
-    if (options.unixText) words.push_back("--unix");
-    const std::string input = provideInput(text, size, options.asPipe);
+    if (options.form == TextForm::unix) words.push_back(options.shortOption ? "-u" : "--unix");
+    if (options.form == TextForm::utf8) words.push_back(options.shortOption ? "-8" : "--utf8");
+    const std::string input = provideInput(bytes, text.size(), options.asPipe);
     words.push_back(input);
     words.push_back(outputName());
     words.insert(words.end(), settings.begin(), settings.end());

@@ -3,8 +3,9 @@
 // the last space among their first n characters (or, failing one, at the
 // first space after them), the break space dropped; an empty line ahead of
 // each line when the option is on. Characters are bytes in DOS texts, and
-// UTF-8 characters in Unix texts, where a byte of no valid sequence counts
-// as one.
+// UTF-8 characters with --utf8 and --unix, where a byte of no valid
+// sequence counts as one; a byte-order mark that begins such a text counts
+// as none.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,15 +55,17 @@ void breakLine(std::string rest, std::size_t n, bool utf8, std::vector<std::stri
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const fuzz::RunOptions options = fuzz::runOptions(data[0]);
-  const std::size_t n = data[1];
+  constexpr std::size_t header = fuzz::runOptionBytes + 1;
+  if (size < header) return 0;
+  const fuzz::RunOptions options = fuzz::runOptions(data[0], data[1]);
+  const std::size_t n = data[2];
+  const std::string text = fuzz::runText(options, data + header, size - header);
   const bool emptyLines = (data[0] & 0x40) != 0;
   std::vector<std::string> model;
-  for (const std::string& line : fuzz::modelLines(data + 2, size - 2, options.unixText)) {
+  for (const std::string& line : fuzz::modelLines(text, options.form)) {
     if (emptyLines) model.emplace_back();
-    breakLine(line, n, options.unixText, model);
+    breakLine(line, n, options.utf8Characters(), model);
   }
-  fuzz::expectToolGives(options, data + 2, size - 2, {std::to_string(n), emptyLines ? "/y" : "/n"}, model);
+  fuzz::expectToolGives(options, text, {std::to_string(n), emptyLines ? "/y" : "/n"}, model);
   return 0;
 }

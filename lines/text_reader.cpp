@@ -150,19 +150,24 @@ Outcome<void> TextReader::endLine(CheckSite site) {
   return {};
 }
 
-Outcome<void> TextReader::readFirstLine(CheckSite site) {
+Outcome<TextReader::FirstLine> TextReader::readFirstLine(CheckSite site) {
   TRY(inputCheck(site));
   constexpr std::size_t enough = 64 * 1024;
-  for (;;) {
-    const std::size_t held = end_ - position_;
-    const bool lineEnd = std::memchr(data() + position_, platform::carriageReturn, held) != nullptr ||
-                         std::memchr(data() + position_, platform::lineFeed, held) != nullptr;
-    if (lineEnd || held >= enough || (buffer_.allocated() && held >= capacity_)) return {};
-    if (!TRY(refill(site))) return {};
+  for (std::size_t looked = 0;;) {
+    const std::size_t held = std::min(end_ - position_, enough);
+    if (const void* found = held > looked ? std::memchr(data() + position_ + looked, grammar_.end, held - looked)
+                                          : nullptr) {
+      // With the partner that follows the end byte, where it follows.
+      std::size_t length = static_cast<std::size_t>(static_cast<const Byte*>(found) - (data() + position_)) + 1;
+      if (grammar_.partnerAfter && length < end_ - position_ && data()[position_ + length] == grammar_.partner)
+        ++length;
+      return FirstLine{ByteView(data() + position_, length), true};
+    }
+    looked = held;
+    if (held >= enough || (buffer_.allocated() && end_ - position_ >= capacity_) || !TRY(refill(site)))
+      return FirstLine{ByteView(data() + position_, held), !dataEnded_ || position_ + held < end_};
   }
 }
-
-utf8::Form TextReader::readBytesForm() const { return utf8::formOf(data(), data() + end_, !dataEnded_); }
 
 Outcome<bool> TextReader::takeByteOrderMark(CheckSite site) {
   TRY(inputCheck(site));
@@ -176,9 +181,5 @@ Outcome<bool> TextReader::takeByteOrderMark(CheckSite site) {
   return true;
 }
 
-bool TextReader::readBytesHaveLfWithoutCr() const {
-  return end_ > 0 && std::memchr(data(), platform::lineFeed, end_) != nullptr &&
-         std::memchr(data(), platform::carriageReturn, end_) == nullptr;
-}
 
 }  // namespace lines

@@ -41,14 +41,13 @@ class TextReader {
   // text a Ctrl-Z.
   Outcome<bool> atEnd(CheckSite site = {});
   // At the start of the text: reads on until the bytes at hand hold its
-  // first line end (a CR or an LF, whatever the line ends), 64 KiB, or its
-  // end, however the reads are cut. The notes look at these bytes.
-  Outcome<void> readFirstLine(CheckSite site = {});
-  // Whether the bytes the buffer holds have an LF and no CR: a text whose
-  // lines end with LF alone.
-  bool readBytesHaveLfWithoutCr() const;
-  // What the bytes the buffer holds are as UTF-8.
-  utf8::Form readBytesForm() const;
+  // first line end, 64 KiB, or its end, however the reads are cut, and
+  // gives those bytes (with the line end), which the notes look at.
+  struct FirstLine {
+    ByteView bytes;
+    bool more;  // bytes of the text follow them
+  };
+  Outcome<FirstLine> readFirstLine(CheckSite site = {});
   // At the start of the text: takes a UTF-8 byte-order mark, if the text
   // begins with one; gives whether it did.
   Outcome<bool> takeByteOrderMark(CheckSite site = {});
