@@ -10,7 +10,7 @@ test=(libgtest-dev python3-pytest python3-pexpect python3-pyte clang libclang-rt
       man-db groff-base dpkg-dev file util-linux mount procps time strace locales
       build-essential debhelper fakeroot lintian devscripts licensecheck
       g++-mingw-w64-x86-64 wine64 bsdextrautils)
-bench=(hyperfine time python3)
+bench=(time python3 valgrind gcc)
 
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;
