@@ -1,0 +1,44 @@
+# SPDX-License-Identifier: MIT
+"""Windows at home: /? asks for help there, and is a name elsewhere; a run
+started from a shell never waits for a key before it ends."""
+
+import pytest
+
+from conftest import ON_WINE, TOOLS, crlf, run, screen_text
+
+def files_of(folder):
+    return {p.name: p.read_bytes() for p in folder.iterdir()}
+
+
+FAILED_RUNS = [
+    (["missing.txt", "out.txt"], 2),          # the not-found message
+    (["in.txt", "in.txt"], 1),                # a refusal
+    (["-x", "in.txt", "out.txt"], 1),         # an unknown option
+]
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+def test_slash_question_mark_is_help_on_windows_and_a_name_elsewhere(tool, scratch):
+    (scratch / "in.txt").write_bytes(crlf("text"))
+    result = run(tool, "/?", cwd=scratch)
+    out = screen_text(result.stdout).split("\n")
+    if ON_WINE:
+        assert result.returncode == 0
+        assert out[0].startswith(f"Использование: {tool} [ключи] исходный_файл новый_файл")
+        assert out[-2:] == [f"Подробно: man {tool}", ""]
+    else:
+        # One name, no output name: refused before anything is opened.
+        assert result.returncode == 1
+        assert "Не задано имя преобразованного файла!" in screen_text(result.stderr)
+    assert files_of(scratch) == {"in.txt": crlf("text")}
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+@pytest.mark.parametrize("args,status", FAILED_RUNS)
+def test_a_run_from_a_shell_that_ends_with_a_message_does_not_wait_for_a_key(tool, args, status, scratch):
+    (scratch / "in.txt").write_bytes(crlf("text"))
+    # No key comes: a run that waited would be ended by the timeout.
+    parameters = {"zeltu4": ["3"], "zeltu5": ["60", "n"]}.get(tool, [])
+    result = run(tool, "-q", *args, *parameters, cwd=scratch, stdin=b"", timeout=30)
+    assert result.returncode == status
+    assert "Нажмите любую клавишу" not in screen_text(result.stderr)
