@@ -42,3 +42,29 @@ def test_a_run_from_a_shell_that_ends_with_a_message_does_not_wait_for_a_key(too
     result = run(tool, "-q", *args, *parameters, cwd=scratch, stdin=b"", timeout=30)
     assert result.returncode == status
     assert "Нажмите любую клавишу" not in screen_text(result.stderr)
+
+
+@pytest.mark.parametrize("tool", TOOLS)
+def test_wildcards_of_a_batch_are_expanded_on_windows_only(tool, scratch):
+    texts = {"a.txt": crlf(" one"), "b.txt": crlf(" two"), "c.dat": crlf(" three")}
+    for name, text in texts.items():
+        (scratch / name).write_bytes(text)
+    (scratch / "out").mkdir()
+    parameters = {"zeltu4": ["-n", "3"], "zeltu5": ["-w", "60", "--no-empty-line"]}.get(tool, [])
+    result = run(tool, "-q", *parameters, "-o", "out", "*.txt", cwd=scratch)
+    written = files_of(scratch / "out")
+    if ON_WINE:
+        # cmd leaves * to the program: the names that match, in order.
+        assert result.returncode == 0
+        assert sorted(written) == ["a.txt", "b.txt"]
+        for name in written:
+            alone = run(tool, "-q", *parameters, name, "alone.txt", cwd=scratch)
+            assert alone.returncode == 0
+            assert written[name] == (scratch / "alone.txt").read_bytes()
+            (scratch / "alone.txt").unlink()
+    else:
+        # A POSIX shell expands; the program takes the word as it stands.
+        assert result.returncode == 2
+        assert "Файл *.txt не найден!" in screen_text(result.stderr)
+        assert written == {}
+    assert {name: (scratch / name).read_bytes() for name in texts} == texts
