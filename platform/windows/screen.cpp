@@ -54,8 +54,9 @@ void clear() {
 bool madeForThisRun() {
   DWORD processes[2] = {};
   if (GetConsoleProcessList(processes, 2) != 1) return false;
-  const HWND window = GetConsoleWindow();
-  return window != nullptr && IsWindowVisible(window) != 0;
+  // A console with no window of its own (Wine's in a terminal) goes with
+  // nothing. (Asked of kernel32 alone: the programs import no user32.)
+  return GetConsoleWindow() != nullptr;
 }
 
 }  // namespace platform::screen
