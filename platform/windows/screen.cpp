@@ -54,9 +54,18 @@ void clear() {
 bool madeForThisRun() {
   DWORD processes[2] = {};
   if (GetConsoleProcessList(processes, 2) != 1) return false;
-  // A console with no window of its own (Wine's in a terminal) goes with
-  // nothing. (Asked of kernel32 alone: the programs import no user32.)
-  return GetConsoleWindow() != nullptr;
+  const HWND window = GetConsoleWindow();
+  if (window == nullptr) return false;
+  // Whether its window is shown is user32's to tell, which the programs do
+  // not import: it is looked up only here, at the end of a failed run.
+  const HMODULE user = LoadLibraryW(L"user32.dll");
+  if (user == nullptr) return false;
+  using IsWindowVisibleCall = BOOL(WINAPI*)(HWND);
+  const auto isWindowVisible =
+      reinterpret_cast<IsWindowVisibleCall>(reinterpret_cast<void*>(GetProcAddress(user, "IsWindowVisible")));
+  const bool shown = isWindowVisible != nullptr && isWindowVisible(window) != 0;
+  FreeLibrary(user);
+  return shown;
 }
 
 }  // namespace platform::screen
