@@ -314,3 +314,18 @@ def test_the_warning_follows_zeltu5s_questions_wherever_the_text_comes_from(tty_
     assert screen.index(LF_WARNING) > screen.index("(Y/N)")
     assert (scratch / "out.txt").read_bytes() == crlf("", "a", "b", "c\nd", "e", "f\n")
     assert (scratch / "in.txt").read_bytes() == text
+
+
+@pytest.mark.parametrize("options,fourth", [
+    (["-w", "5", "--no-empty-line"], "n"),
+    (["--width=5", "-y"], "y"),
+    (["-y", "--width", "5", "--no-empty-line"], "n"),  # the last answer given stands
+])
+def test_zeltu5s_answers_as_options_ask_nothing(options, fourth, scratch):
+    (scratch / "in.txt").write_bytes(crlf("one two three", " four five"))
+    given = run("zeltu5", "-q", *options, "in.txt", "out.txt", cwd=scratch, stdin=b"")
+    assert given.returncode == 0, screen_text(given.stderr)
+    assert "(Y/N)" not in screen_text(given.stderr)
+    positional = run("zeltu5", "-q", "in.txt", "alone.txt", "5", fourth, cwd=scratch)
+    assert positional.returncode == 0
+    assert (scratch / "out.txt").read_bytes() == (scratch / "alone.txt").read_bytes()
