@@ -200,3 +200,43 @@ def test_a_closed_standard_input_ends_the_keyboard(scratch):
     result = subprocess.run([tool_path("keyboard_probe"), "key"], stdin=subprocess.DEVNULL, capture_output=True,
                             start_new_session=True, timeout=10)
     assert result.returncode == 162
+
+
+@pytest.mark.parametrize("typed, value", [
+    ("\x06\r", "5"),
+    ("\x060\r", "50"),
+    ("\x04\x04\x042\r", "52"),
+])
+def test_the_take_over_copies_blanks_too(tty_run, scratch, typed, value):
+    """The line before starts with blanks: Ctrl-F and Ctrl-D copy them as
+    any other byte."""
+    job = probe(tty_run, scratch, "number", "number")
+    job.term.send("  5\r")
+    job.term.send(typed)
+    job.term.wait_text("done")
+    assert answers(job) == ["number 5 status 0", f"number {value} status 0"]
+    assert job.finish() == 0
+
+
+@linux_only("Windows has no FIFOs")
+def test_a_break_drops_the_keys_typed_ahead(tty_run, scratch):
+    """Keys typed while the tool waits for its input are not left for the
+    next reader of the terminal once a break ended it."""
+    from conftest import children_of
+    os.mkfifo(scratch / "in.fifo")
+    after = ('{tool}; saved=$(stty -g); stty -icanon min 0 time 10; '
+             'left=$(dd bs=1 count=3 2>/dev/null); stty "$saved"; echo "left=[$left]"')
+    job = tty_run("zeltu1", ["in.fifo", "out.txt"], scratch, shell=after)
+    job.term.wait_text("└")
+    held = os.open(scratch / "in.fifo", os.O_RDWR)  # a writer that never writes
+    try:
+        job.term.pump(0.3)
+        job.term.send("abc")
+        job.term.pump(0.3)
+        tools = children_of(job.pid())
+        assert len(tools) == 1
+        os.kill(tools[0], signal.SIGINT)
+        job.finish(timeout=10)
+    finally:
+        os.close(held)
+    assert "left=[]" in job.term.text()
