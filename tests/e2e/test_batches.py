@@ -141,7 +141,7 @@ class Failure:
 @dataclasses.dataclass
 class Batch:
     words: list  # the FILEs, as typed
-    failures: dict  # FILE -> Failure; every other FILE succeeds
+    failures: dict  # FILE, or its place among them from 0, -> Failure; every other FILE succeeds
     held: list = dataclasses.field(default_factory=list)  # descriptors held open while the batch runs
     fed: dict = dataclasses.field(default_factory=dict)  # FIFO -> the bytes a writer sends it
     locked_out: bool = False  # run without the power to pass over permissions
@@ -162,7 +162,8 @@ def locked_folder(tree, name):
 
 
 def missing_file(tree, form):
-    words = [plain(tree, "work/a.txt", 1), "work/nothing.txt", plain(tree, "work/c.txt", 3), plain(tree, "work/d.txt", 4)]
+    words = [plain(tree, "work/a.txt", 1), "work/nothing.txt", plain(tree, "work/c.txt", 3),
+             plain(tree, "work/d.txt", 4)]
     return Batch(words, {"work/nothing.txt": Failure(2, "Файл work/nothing.txt не найден!")})
 
 
@@ -263,6 +264,21 @@ def character_device(tree, form):
     return Batch(words, {"work/null": Failure(1, "Файл work/null - не обычный файл; он оставлен как есть!")})
 
 
+def named_twice(spelling):
+    """In place, a FILE that an earlier FILE of the run names is refused:
+    the file is rewritten once."""
+    def build(tree, form):
+        words = [plain(tree, "work/a.txt", 1), plain(tree, "work/b.txt", 2)]
+        if spelling == "a link to it":
+            (tree / "work/b-link.txt").symlink_to("b.txt")
+            again = "work/b-link.txt"
+        else:
+            again = {"the same word": "work/b.txt", "spelt otherwise": "./work//b.txt"}[spelling]
+        return Batch([*words, again, plain(tree, "work/c.txt", 3)],
+                     {2: Failure(1, f"Файл {again} уже переписан в этом запуске!")})
+    return build
+
+
 CASES = {
     "a missing file": (missing_file, ["-i", "-o"]),
     "a link to nothing": (link_to_nothing, ["-i", "-o"]),
@@ -278,6 +294,9 @@ CASES = {
     "a hard link": (hard_link, ["-i", "-o"]),
     "a FIFO": (fifo, ["-i", "-o"]),
     "a character device": (character_device, ["-i"]),
+    "one FILE twice": (named_twice("the same word"), ["-i"]),
+    "one FILE twice, spelt otherwise": (named_twice("spelt otherwise"), ["-i"]),
+    "one FILE twice, through a link": (named_twice("a link to it"), ["-i"]),
 }
 
 UNSHARE_SCRIPT = (
@@ -320,10 +339,12 @@ def unblock(path):
 def run_batch(tool, form, batch, tree, results, quiet=False, timeout=30):
     """Runs the batch in tree and checks everything it leaves: the tree, the
     exit status, the messages, the summary. Gives the run."""
-    args = (["-q"] if quiet else []) + BATCH_PARAMETERS[tool] + (["-i"] if form == "-i" else ["-o", "out"]) + batch.words
+    form_args = ["-i"] if form == "-i" else ["-o", "out"]
+    args = (["-q"] if quiet else []) + BATCH_PARAMETERS[tool] + form_args + batch.words
     expected = snapshot(tree)
-    for word in batch.words:
-        if word in batch.failures:
+    outcomes = [batch.failures.get(place) or batch.failures.get(word) for place, word in enumerate(batch.words)]
+    for word, failure in zip(batch.words, outcomes):
+        if failure:
             continue
         data = batch.fed.get(word) or (tree / word).read_bytes()
         if form == "-i":
@@ -356,14 +377,14 @@ def run_batch(tool, form, batch, tree, results, quiet=False, timeout=30):
         shutil.rmtree(seed)
 
     assert_tree(snapshot(tree), expected)
-    failed = [word for word in batch.words if word in batch.failures]
-    assert ran.returncode == (batch.failures[failed[0]].status if failed else 0)
+    failed = [failure for failure in outcomes if failure]
+    assert ran.returncode == (failed[0].status if failed else 0)
     # The stop lines, each followed by the line that names its file, and nothing else.
-    stops = "".join(STOP_LINE.format(code=failure.stop[0]) + re.escape(f"{tool}: {failure.stop[1]}: {failure.stop[2]}\n")
-                    for failure in (batch.failures[word] for word in failed) if failure.stop)
+    stops = "".join(STOP_LINE.format(code=code) + re.escape(f"{tool}: {name}: {cause}\n")
+                    for code, name, cause in (failure.stop for failure in failed if failure.stop))
     assert re.fullmatch(stops, ran.stdout.decode()), ran.stdout.decode()
     lines = screen_lines(ran.stderr)
-    messages = [failure.screen for failure in (batch.failures[word] for word in failed) if failure.screen]
+    messages = [failure.screen for failure in failed if failure.screen]
     assert [line for line in lines if line in messages] == messages, "each file's message, in the order of the FILEs"
     summaries = [line for line in lines if "Готово файлов" in line]
     if quiet:
@@ -424,13 +445,15 @@ def folder_there(tree):
 def test_the_exit_status_is_that_of_the_first_failure(form, first, second, tree, results):
     (tree / "out").mkdir()
     a, b = first(tree), second(tree)
-    words = [plain(tree, "work/a.txt", 1), *a.words, plain(tree, "work/c.txt", 3), *b.words, plain(tree, "work/e.txt", 5)]
+    words = [plain(tree, "work/a.txt", 1), *a.words, plain(tree, "work/c.txt", 3), *b.words,
+             plain(tree, "work/e.txt", 5)]
     run_batch("zeltu1", form, Batch(words, {**a.failures, **b.failures}), tree, results)
 
 
 @pytest.mark.parametrize("form", ["-i", "-o"])
 @pytest.mark.parametrize("tool, answers, questions", [
-    ("zeltu5", b"30\ry", ["Введите предельную длину строки: ", "Вставлять ли пустую строку после каждого абзаца? (Y/N)"]),
+    ("zeltu5", b"30\ry",
+     ["Введите предельную длину строки: ", "Вставлять ли пустую строку после каждого абзаца? (Y/N)"]),
     ("zeltu4", b"3\r", ["Введите количество пробелов в красной строке: "]),
 ])
 def test_a_missing_parameter_is_asked_once_before_the_first_file(tool, answers, questions, form, tree, results):
@@ -438,8 +461,9 @@ def test_a_missing_parameter_is_asked_once_before_the_first_file(tool, answers, 
     every FILE with those answers."""
     words = [plain(tree, f"work/{n}.txt", n) for n in range(1, 4)]
     (tree / "out").mkdir()
-    expected = {**snapshot(tree), **{(w if form == "-i" else "out/" + w[5:]): ("file", results(tool, (tree / w).read_bytes()))
-                                     for w in words}}
+    expected = snapshot(tree)
+    for word in words:
+        expected[word if form == "-i" else "out/" + word[5:]] = ("file", results(tool, (tree / word).read_bytes()))
     ran = run(tool, *(["-i"] if form == "-i" else ["-o", "out"]), *words, cwd=tree, stdin=answers)
     assert ran.returncode == 0
     assert_tree(snapshot(tree), expected)
@@ -467,9 +491,9 @@ def test_the_lines_of_a_batch_begin_after_the_progress_marks(files, line, tree):
     plain(tree, "blocked.txt", 2)
     (tree / "out/blocked.txt").mkdir(parents=True)
     plain(tree, "out/x.txt", 3)
-    ran = subprocess.run([tool_path("zeltu5"), "-w", "30", "-y", "-o", "out", *files], cwd=tree, stdin=subprocess.DEVNULL,
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env={**os.environ, **UTF8},
-                         timeout=30, start_new_session=True)
+    ran = subprocess.run([tool_path("zeltu5"), "-w", "30", "-y", "-o", "out", *files], cwd=tree,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         env={**os.environ, **UTF8}, timeout=30, start_new_session=True)
     lines = ran.stdout.decode().replace("\r\n", "\n").split("\n")
     assert any(shown.startswith("....") for shown in lines), "the marks of long.txt"
     assert any(re.fullmatch(line, shown) for shown in lines), "a line of its own"
@@ -717,8 +741,10 @@ def test_a_parameter_value_that_is_no_whole_number_from_0_to_255_is_refused(tool
 
 @pytest.mark.parametrize("tool, args, message", [
     ("zeltu5", ["-w", "30", "in.txt", "out.txt", "40"], "Параметр задан дважды: ключом --width и в командной строке!"),
-    ("zeltu5", ["in.txt", "out.txt", "40", "n", "--width=30"], "Параметр задан дважды: ключом --width и в командной строке!"),
-    ("zeltu5", ["-y", "in.txt", "out.txt", "40", "n"], "Параметр задан дважды: ключом --empty-line и в командной строке!"),
+    ("zeltu5", ["in.txt", "out.txt", "40", "n", "--width=30"],
+     "Параметр задан дважды: ключом --width и в командной строке!"),
+    ("zeltu5", ["-y", "in.txt", "out.txt", "40", "n"],
+     "Параметр задан дважды: ключом --empty-line и в командной строке!"),
     ("zeltu4", ["in.txt", "out.txt", "3", "-n", "2"], "Параметр задан дважды: ключом --indent и в командной строке!"),
     ("zeltu1", ["-i", "-o", "out", "a.txt"], "Ключи -i и -o несовместимы!"),
     ("zeltu2", ["--output-dir=out", "a.txt", "--in-place"], "Ключи -i и -o несовместимы!"),
@@ -765,6 +791,29 @@ def test_a_positional_number_keeps_its_low_8_bits_with_a_note(tool, given, taken
     assert (tree / "out.txt").read_bytes() == (tree / "reference.txt").read_bytes()
 
 
+@pytest.mark.parametrize("tool, args, positional", [
+    ("zeltu5", ["-w", "30", "-y"], ["30", "y"]),
+    ("zeltu5", ["--width=0030", "--empty-line"], ["30", "y"]),
+    ("zeltu5", ["--width", "255", "-y"], ["255", "y"]),
+    ("zeltu5", ["-w", "0", "-y"], ["0", "y"]),
+    ("zeltu4", ["-n", "003"], ["3"]),
+    ("zeltu4", ["--indent=255"], ["255"]),
+    ("zeltu4", ["--indent", "0"], ["0"]),
+], ids=lambda value: " ".join(value) if isinstance(value, list) else value)
+def test_a_parameter_option_gives_what_the_positional_parameter_gives(tool, args, positional, tree, results):
+    """In a single run and in a batch alike."""
+    plain(tree, "in.txt", 1)
+    (tree / "in.txt").write_bytes((tree / "in.txt").read_bytes() + crlf(" " * 20 + "слово " * 60))
+    assert run(tool, "-q", "in.txt", "reference.txt", *positional, cwd=tree).returncode == 0
+    reference = (tree / "reference.txt").read_bytes()
+    ran = run(tool, "-q", *args, "in.txt", "out.txt", cwd=tree)
+    assert (ran.returncode, ran.stderr) == (0, b"")
+    assert (tree / "out.txt").read_bytes() == reference
+    ran = run(tool, "-q", *args, "-i", "in.txt", cwd=tree)
+    assert (ran.returncode, ran.stderr) == (0, b"")
+    assert (tree / "in.txt").read_bytes() == reference
+
+
 @pytest.mark.parametrize("args", [
     ["in.txt", "out.txt", "30", "-y"],
     ["-y", "in.txt", "out.txt", "30"],
@@ -775,7 +824,8 @@ def test_a_positional_number_keeps_its_low_8_bits_with_a_note(tool, given, taken
     ["--", "in.txt", "out.txt", "30", "-y"],
 ], ids=" ".join)
 def test_y_anywhere_before_the_end_of_options_is_the_empty_line(args, tree):
-    """The design's zeltu5 in out 60 -y keeps its meaning, wherever -y stands."""
+    """zeltu5 in out 60 -y, the old way of asking for the empty lines, keeps its
+    meaning, and so does -y wherever it stands."""
     plain(tree, "in.txt", 1)
     assert run("zeltu5", "-q", "in.txt", "with.txt", "30", "y", cwd=tree).returncode == 0
     assert run("zeltu5", "-q", "in.txt", "without.txt", "30", "n", cwd=tree).returncode == 0
@@ -799,8 +849,10 @@ def naming_tree(tree):
 # The arguments, the code, the file named, the cause, and whether the
 # stop goes to standard error (the output is standard output).
 NAMING = {
-    "single, output in a read-only folder": (["in.txt", "locked/out.txt"], 5, "locked/out.txt", "доступ запрещён", False),
-    "single, output in a missing folder": (["in.txt", "nowhere/out.txt"], 3, "nowhere/out.txt", "путь не найден", False),
+    "single, output in a read-only folder": (["in.txt", "locked/out.txt"], 5, "locked/out.txt", "доступ запрещён",
+                                             False),
+    "single, output in a missing folder": (["in.txt", "nowhere/out.txt"], 3, "nowhere/out.txt", "путь не найден",
+                                           False),
     "single, a full device": (["in.txt", "full"], 101, "full", "диск заполнен", False),
     "single, a read that fails": (["/proc/self/mem", "out.txt"], 161, "/proc/self/mem", "ошибка чтения с устройства",
                                   False),
