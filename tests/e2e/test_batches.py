@@ -308,6 +308,8 @@ UNSHARE_SCRIPT = (
 @pytest.fixture(scope="session")
 def small_disks():
     """Whether a small tmpfs can be mounted in a mount namespace of its own."""
+    if not may_run_as_root():
+        return NO_ROOT_REASON
     if shutil.which("unshare") is None:
         return "unshare is missing"
     probe = subprocess.run(["unshare", "-m", "sh", "-c", "mount -t tmpfs -o size=64k zeltu-probe /mnt"],
