@@ -188,8 +188,9 @@ Outcome<void> ToolFrame::noteTextForm() {
   const lines::utf8::Form form = lines::utf8::formOf(bytes.data(), bytes.data() + bytes.size(), firstLine.more);
   if (options_.utf8Characters() && form == lines::utf8::Form::notUtf8) return console_.writeLine(notUtf8);
   if (!options_.utf8Characters() && form == lines::utf8::Form::utf8) return console_.writeLine(looksUtf8);
-  const bool lfWithoutCr = std::ranges::find(bytes, platform::lineFeed) != bytes.end() &&
-                           std::ranges::find(bytes, platform::carriageReturn) == bytes.end();
+  // The first line may be long: memchr looks at it in blocks.
+  const auto holds = [&](Byte byte) { return !bytes.empty() && std::memchr(bytes.data(), byte, bytes.size()); };
+  const bool lfWithoutCr = holds(platform::lineFeed) && !holds(platform::carriageReturn);
   if (!options_.unixText && lfWithoutCr) return console_.writeLine(unixLineEnds);
   return {};
 }

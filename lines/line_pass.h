@@ -62,7 +62,7 @@ class LinePass {
   template <bool byLength, bool oddEnds, class Edit>
   Outcome<void> walkWindowOf(Edit& edit, PaddedBytes bytes);
   template <class Edit>
-  Outcome<void> stepLine(Edit& edit);
+  [[gnu::noinline]] Outcome<void> stepLine(Edit& edit);
   template <class Edit>
   static Outcome<void> countLines(Edit& edit, std::uint64_t count) {
     if constexpr (requires { edit.linesRead(count); }) return edit.linesRead(count);
@@ -181,7 +181,8 @@ class LinePass::WindowWalk {
         TRY(passUnchanged(at));
       }
     } else {
-      while (!looksAtLine()) {
+      if (looksAtLine()) return nextEnd();
+      for (;;) {
         // Up to the next line end that needs a look, the lines pass.
         const std::size_t event = nextBit(events_, words_, p_);
         if (event == none) {
@@ -191,8 +192,10 @@ class LinePass::WindowWalk {
         }
         TRY(passUnchanged(event));
         if (p_ >= window_.size()) return none;
+        // Without odd ends an event is a line end before a line the edit
+        // looks at; an odd one may stand before any line.
+        if (!oddEnds || looksAtLine()) return nextEnd();
       }
-      return nextEnd();
     }
   }
 
