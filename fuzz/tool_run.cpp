@@ -52,6 +52,8 @@ void expectToolGives(const RunOptions& options, const std::string& text, const s
     if (options.form == TextForm::unix) words.push_back(options.shortOption ? "-u" : "--unix");
     if (options.form == TextForm::utf8) words.push_back(options.shortOption ? "-8" : "--utf8");
     const std::string input = provideInput(bytes, text.size(), options.asPipe);
+    // A number written as -8 is no option after the two dashes.
+    words.push_back("--");
     words.push_back(input);
     words.push_back(outputName());
     words.insert(words.end(), settings.begin(), settings.end());
