@@ -5,7 +5,7 @@
 
 namespace lines {
 
-bool markLines(const MarkRequest& request) {
+Marks markLines(const MarkRequest& request) {
 #if defined(ZELTU_HAVE_AVX2_SCAN)
   static const auto best = processorHasAvx2() ? markLinesAvx2 : markLinesBaseline;
   return best(request);

@@ -25,16 +25,19 @@ struct MarkRequest {
                               // and those followed by a line the tool looks at
   std::uint64_t* lineCount;   // out, unless nullptr: the line ends
 };
-// (size + 63) / 64 words are written; the bits from size on are 0. The
-// scans give true when a line end is not the writer's.
+// (size + 63) / 64 words are written; the bits from size on are 0.
+struct Marks {
+  bool oddEnds;  // a line end is not the writer's
+  bool ctrlZ;    // a Ctrl-Z stands among the bytes, where the grammar ends the data there
+};
 
 // The best scan this processor runs.
-bool markLines(const MarkRequest& request);
+Marks markLines(const MarkRequest& request);
 
 // The scans for each set of instructions; markLines calls the best one.
-bool markLinesBaseline(const MarkRequest& request);
+Marks markLinesBaseline(const MarkRequest& request);
 #if defined(ZELTU_HAVE_AVX2_SCAN)
-bool markLinesAvx2(const MarkRequest& request);
+Marks markLinesAvx2(const MarkRequest& request);
 #endif
 
 }  // namespace lines

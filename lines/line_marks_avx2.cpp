@@ -17,10 +17,23 @@ struct Avx2Blocks {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
   }
+  class Seen {
+   public:
+    void look(const Byte* p, Byte wanted) {
+      const __m256i pattern = _mm256_set1_epi8(static_cast<char>(wanted));
+      seen_ = _mm256_or_si256(seen_, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), pattern));
+      seen_ = _mm256_or_si256(seen_,
+                              _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), pattern));
+    }
+    bool any() const { return !_mm256_testz_si256(seen_, seen_); }
+
+   private:
+    __m256i seen_ = _mm256_setzero_si256();
+  };
 };
 
 }  // namespace
 
-bool markLinesAvx2(const MarkRequest& request) { return markWith<Avx2Blocks>(request); }
+Marks markLinesAvx2(const MarkRequest& request) { return markWith<Avx2Blocks>(request); }
 
 }  // namespace lines

@@ -5,7 +5,9 @@
 // instructions.
 //
 // Blocks provides equal(p, byte): the mask of the 64 bytes from p that are
-// that byte.
+// that byte; and a Seen type with look(p, byte), which remembers whether
+// the 64 bytes from p hold the byte, and any(), whether one did. Seen
+// gathers in vectors what equal would give as masks to test one by one.
 #pragma once
 
 #include <bit>
@@ -13,6 +15,7 @@
 #include <cstdint>
 
 #include "lines/line_marks.h"
+#include "platform/bytes.h"
 
 namespace lines {
 namespace {
@@ -20,18 +23,24 @@ namespace {
 // The masks of the line ends as the grammar states them: an end byte,
 // odd when its partner is not as the writer writes it, and the line after
 // it, which begins right after the writer's own line end.
-template <class Blocks, const LineGrammar& grammar, bool byByte, bool empty>
-bool markBlocks(const MarkRequest& request) {
+template <class Blocks, const LineGrammar& grammar, bool byByte, bool empty, bool counts>
+Marks markBlocks(const MarkRequest& request) {
   const Byte lookByte = static_cast<Byte>(request.lookByte);
   const std::size_t length = request.bytes.size();
   const std::size_t words = (length + 63) / 64;
-  const bool counts = request.lineCount != nullptr;
   constexpr int partnerAt = grammar.partnerAfter ? 1 : -1;
   constexpr std::size_t next = grammar.afterWritersEnd();
   std::uint64_t oddEnds = 0, lines = 0;
+  // A Ctrl-Z in the last word counts only inside the bytes.
+  typename Blocks::Seen ctrlZ;
+  bool lastCtrlZ = false;
   // The marks of one word, of its bits in inside.
-  const auto markWord = [&](std::size_t word, std::uint64_t inside) {
+  const auto markWord = [&](std::size_t word, std::uint64_t inside, bool last) {
     const Byte* const block = request.bytes.data() + 64 * word;
+    if constexpr (grammar.ctrlZEndsData) {
+      if (last) lastCtrlZ = (Blocks::equal(block, platform::ctrlZ) & inside) != 0;
+      else ctrlZ.look(block, platform::ctrlZ);
+    }
     std::uint64_t ends = Blocks::equal(block, grammar.end);
     const std::uint64_t partners = Blocks::equal(block + partnerAt, grammar.partner);
     const std::uint64_t odd = ends & (grammar.partnerAfter ? ~partners : partners);
@@ -46,28 +55,34 @@ bool markBlocks(const MarkRequest& request) {
     request.lineEnds[word] = ends;
     request.events[word] = (odd | (ends & looked)) & inside;
     oddEnds |= odd & inside;
-    if (counts) lines += static_cast<std::uint64_t>(std::popcount(ends));
+    if constexpr (counts) lines += static_cast<std::uint64_t>(std::popcount(ends));
   };
   if (words > 0) {
-    for (std::size_t word = 0; word + 1 < words; ++word) markWord(word, ~std::uint64_t{0});
+    for (std::size_t word = 0; word + 1 < words; ++word) markWord(word, ~std::uint64_t{0}, false);
     const std::size_t tail = length % 64;
-    markWord(words - 1, tail == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << tail) - 1);
+    markWord(words - 1, tail == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << tail) - 1, true);
   }
-  if (counts) *request.lineCount = lines;
-  return oddEnds != 0;
+  if constexpr (counts) *request.lineCount = lines;
+  return {oddEnds != 0, lastCtrlZ || ctrlZ.any()};
+}
+
+template <class Blocks, const LineGrammar& grammar, bool counts>
+Marks markWithLooks(const MarkRequest& request) {
+  const bool byByte = request.lookByte >= 0;
+  if (byByte && request.lookEmpty) return markBlocks<Blocks, grammar, true, true, counts>(request);
+  if (byByte) return markBlocks<Blocks, grammar, true, false, counts>(request);
+  if (request.lookEmpty) return markBlocks<Blocks, grammar, false, true, counts>(request);
+  return markBlocks<Blocks, grammar, false, false, counts>(request);
 }
 
 template <class Blocks, const LineGrammar& grammar>
-bool markWithGrammar(const MarkRequest& request) {
-  const bool byByte = request.lookByte >= 0;
-  if (byByte && request.lookEmpty) return markBlocks<Blocks, grammar, true, true>(request);
-  if (byByte) return markBlocks<Blocks, grammar, true, false>(request);
-  if (request.lookEmpty) return markBlocks<Blocks, grammar, false, true>(request);
-  return markBlocks<Blocks, grammar, false, false>(request);
+Marks markWithGrammar(const MarkRequest& request) {
+  return request.lineCount != nullptr ? markWithLooks<Blocks, grammar, true>(request)
+                                      : markWithLooks<Blocks, grammar, false>(request);
 }
 
 template <class Blocks>
-bool markWith(const MarkRequest& request) {
+Marks markWith(const MarkRequest& request) {
   assert(&request.grammar == &dosLines || &request.grammar == &unixLines);
   return &request.grammar == &dosLines ? markWithGrammar<Blocks, dosLines>(request)
                                        : markWithGrammar<Blocks, unixLines>(request);

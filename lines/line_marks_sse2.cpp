@@ -25,10 +25,33 @@ struct BaselineBlocks {
 #endif
     return mask;
   }
+#if defined(__SSE2__)
+  class Seen {
+   public:
+    void look(const Byte* p, Byte wanted) {
+      const __m128i pattern = _mm_set1_epi8(static_cast<char>(wanted));
+      for (int at = 0; at < 64; at += 16)
+        seen_ = _mm_or_si128(seen_, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), pattern));
+    }
+    bool any() const { return _mm_movemask_epi8(seen_) != 0; }
+
+   private:
+    __m128i seen_ = _mm_setzero_si128();
+  };
+#else
+  class Seen {
+   public:
+    void look(const Byte* p, Byte wanted) { seen_ |= equal(p, wanted); }
+    bool any() const { return seen_ != 0; }
+
+   private:
+    std::uint64_t seen_ = 0;
+  };
+#endif
 };
 
 }  // namespace
 
-bool markLinesBaseline(const MarkRequest& request) { return markWith<BaselineBlocks>(request); }
+Marks markLinesBaseline(const MarkRequest& request) { return markWith<BaselineBlocks>(request); }
 
 }  // namespace lines

@@ -251,20 +251,26 @@ class LinePass::WindowWalk {
 template <class Edit>
 Outcome<void> LinePass::scanWindow(Edit& edit) {
   TRY(breakCheck());
-  const TextReader::Window window = input_.window();
   const LineGrammar& grammar = input_.grammar();
-  std::size_t length = window.bytes.size();
-  // An end byte last may be followed by the partner of its line end: it
-  // waits for the next read.
-  if (!window.dataEnded && grammar.partnerAfter && length > 0 && window.bytes[length - 1] == grammar.end) --length;
-  if (length == 0) return {};
-  const PaddedBytes bytes = window.bytes.first(length);
-  TRY(makeMasks((length + 63) / 64));
   const LineLooks looks = edit.looks();
   constexpr bool counts = requires { edit.linesRead(std::uint64_t{}); };
   std::uint64_t lines = 0;
-  const bool oddEnds = markLines({bytes, grammar, looks.firstByte, looks.empty, lineEnds_, events_,
-                                  counts ? &lines : nullptr});
+  PaddedBytes bytes;
+  Marks marks;
+  // A Ctrl-Z that the scan finds ends the data there: the shorter window
+  // is scanned again.
+  do {
+    const TextReader::Window window = input_.window();
+    std::size_t length = window.bytes.size();
+    // An end byte last may be followed by the partner of its line end: it
+    // waits for the next read.
+    if (!window.dataEnded && grammar.partnerAfter && length > 0 && window.bytes[length - 1] == grammar.end) --length;
+    if (length == 0) return {};
+    bytes = window.bytes.first(length);
+    TRY(makeMasks((length + 63) / 64));
+    marks = markLines({bytes, grammar, looks.firstByte, looks.empty, lineEnds_, events_, counts ? &lines : nullptr});
+  } while (input_.scannedTo(bytes.data() + bytes.size(), marks.ctrlZ));
+  const bool oddEnds = marks.oddEnds;
   TRY(countLines(edit, lines));
   // Most windows hold the writer's line ends only: their walk need not
   // look at each one.

@@ -32,7 +32,7 @@ Outcome<platform::Result<void>> TextReader::openStandardInput() {
 
 Outcome<void> TextReader::close(CheckSite site) {
   if (!file_.isOpen()) return Stop::at(Code::notOpen, site).about(StopFile::input);
-  position_ = end_ = pieceEnd_ = 0;
+  position_ = end_ = checkedEnd_ = pieceEnd_ = 0;
   dataEnded_ = false;
   return check(file_.close(), site, StopFile::input);
 }
@@ -55,7 +55,35 @@ Outcome<void> TextReader::allocateBuffer(CheckSite site) {
   return {};
 }
 
-Outcome<bool> TextReader::refill(CheckSite site) {
+Outcome<void> TextReader::ready(CheckSite site) {
+  TRY(inputCheck(site));
+  lookForCtrlZ();
+  return {};
+}
+
+void TextReader::lookForCtrlZ() {
+  if (grammar_.ctrlZEndsData && checkedEnd_ < end_) {
+    if (const void* stop = std::memchr(data() + checkedEnd_, platform::ctrlZ, end_ - checkedEnd_)) {
+      end_ = static_cast<std::size_t>(static_cast<const Byte*>(stop) - data());
+      dataEnded_ = true;
+      std::memset(data() + end_, 0, zerosBehind);
+    }
+  }
+  checkedEnd_ = end_;
+}
+
+bool TextReader::scannedTo(const Byte* end, bool ctrlZ) {
+  const std::size_t scanned = static_cast<std::size_t>(end - data());
+  if (!ctrlZ) {
+    checkedEnd_ = std::max(checkedEnd_, scanned);
+    return false;
+  }
+  const std::size_t before = end_;
+  lookForCtrlZ();
+  return end_ < before;
+}
+
+Outcome<bool> TextReader::refill(CheckSite site, bool scanLooks) {
   if (dataEnded_) return false;
   if (!buffer_.allocated()) TRY(allocateBuffer(site));
   // The bytes kept stand right before an address aligned to a cache line,
@@ -68,25 +96,20 @@ Outcome<bool> TextReader::refill(CheckSite site) {
   front_ = front;
   data()[-1] = 0;
   pieceEnd_ -= std::min(pieceEnd_, position_);
+  checkedEnd_ -= std::min(checkedEnd_, position_);
   position_ = 0;
   end_ = kept;
   const std::size_t wanted = std::min(std::max<std::size_t>(1, settings_.readChunk), capacity_ - end_);
   const std::size_t got = TRY(check(file_.read(data() + end_, wanted), site, StopFile::input));
-  std::size_t newEnd = end_ + got;
   if (got == 0) dataEnded_ = true;
-  if (grammar_.ctrlZEndsData) {
-    if (const void* stop = std::memchr(data() + end_, platform::ctrlZ, got)) {
-      newEnd = static_cast<std::size_t>(static_cast<const Byte*>(stop) - data());
-      dataEnded_ = true;
-    }
-  }
-  const bool more = newEnd > end_;
-  end_ = newEnd;
+  end_ += got;
   std::memset(data() + end_, 0, zerosBehind);
-  return more;
+  if (!scanLooks) lookForCtrlZ();
+  return end_ > kept;
 }
 
 Outcome<bool> TextReader::available(CheckSite site) {
+  lookForCtrlZ();
   while (position_ == end_) {
     if (!TRY(refill(site))) return false;
   }
@@ -94,7 +117,7 @@ Outcome<bool> TextReader::available(CheckSite site) {
 }
 
 Outcome<bool> TextReader::atEnd(CheckSite site) {
-  TRY(inputCheck(site));
+  TRY(ready(site));
   if (position_ < end_) [[likely]]
     return false;
   return !TRY(available(site));
@@ -106,9 +129,9 @@ TextReader::Window TextReader::window() const {
 
 Outcome<bool> TextReader::readMoreOfLine(CheckSite site) {
   if (dataEnded_) return false;
-  TRY(inputCheck(site));
+  TRY(ready(site));
   if (buffer_.allocated() && end_ - position_ > capacity_ / 2) return false;
-  return refill(site);
+  return refill(site, true);
 }
 
 std::size_t TextReader::nextLineEnd(std::size_t from) const {
@@ -116,7 +139,7 @@ std::size_t TextReader::nextLineEnd(std::size_t from) const {
 }
 
 Outcome<TextReader::Piece> TextReader::piece(CheckSite site) {
-  TRY(inputCheck(site));
+  TRY(ready(site));
   for (;;) {
     const std::size_t lineEnd = nextLineEnd(position_);
     if (lineEnd < end_) {
@@ -141,7 +164,7 @@ Outcome<TextReader::Piece> TextReader::piece(CheckSite site) {
 }
 
 Outcome<void> TextReader::endLine(CheckSite site) {
-  TRY(inputCheck(site));
+  TRY(ready(site));
   position_ = pieceEnd_;
   if (position_ == end_) return {};  // the last line, without a line end
   ++position_;
@@ -151,7 +174,7 @@ Outcome<void> TextReader::endLine(CheckSite site) {
 }
 
 Outcome<TextReader::FirstLine> TextReader::readFirstLine(CheckSite site) {
-  TRY(inputCheck(site));
+  TRY(ready(site));
   constexpr std::size_t enough = 64 * 1024;
   for (std::size_t looked = 0;;) {
     const std::size_t held = std::min(end_ - position_, enough);
@@ -170,7 +193,7 @@ Outcome<TextReader::FirstLine> TextReader::readFirstLine(CheckSite site) {
 }
 
 Outcome<bool> TextReader::takeByteOrderMark(CheckSite site) {
-  TRY(inputCheck(site));
+  TRY(ready(site));
   for (std::size_t i = 0; i < sizeof utf8::byteOrderMark; ++i) {
     while (end_ - position_ <= i) {
       if (!TRY(refill(site))) return false;

@@ -63,10 +63,15 @@ class TextReader {
     bool dataEnded;  // nothing comes after them
   };
   Window window() const;
+  // The block scan looked at the window's bytes up to end and found a
+  // Ctrl-Z among them, or not. Gives true when it did and the data now
+  // ends at the first one (the window is shorter).
+  bool scannedTo(const Byte* end, bool ctrlZ);
   // The current position moves on to at, a line's start within the window.
   void moveTo(const Byte* at) { position_ = static_cast<std::size_t>(at - data()); }
   // More data behind the line at the position, while it takes at most half
-  // of the buffer; false when none came (the end, or a long line).
+  // of the buffer; false when none came (the end, or a long line). The
+  // bytes read are the block scan's to look at for a Ctrl-Z.
   Outcome<bool> readMoreOfLine(CheckSite site = {});
 
   // The current line's bytes at hand: up to its line end (last is then
@@ -90,8 +95,15 @@ class TextReader {
   // Makes the next byte available; false when there is none.
   Outcome<bool> available(CheckSite site);
   // Keeps the bytes from the position on at the buffer's front and reads
-  // more behind them; false at the end of the data.
-  Outcome<bool> refill(CheckSite site);
+  // more behind them; false at the end of the data. Unless the scan looks
+  // at them, the bytes read are looked at for a Ctrl-Z at once.
+  Outcome<bool> refill(CheckSite site, bool scanLooks = false);
+  // The data ends at the first Ctrl-Z from checkedEnd_ on, if the grammar
+  // ends it there.
+  void lookForCtrlZ();
+  // Fails when the file is not open for reading; then looks for a Ctrl-Z
+  // in the bytes at hand that no one looked at yet.
+  Outcome<void> ready(CheckSite site);
   Outcome<void> allocateBuffer(CheckSite site);
   // Fails with Code::notOpenForReading when the file is not open for reading.
   Outcome<void> inputCheck(CheckSite site) const;
@@ -104,6 +116,7 @@ class TextReader {
   std::size_t front_ = 0;     // where the data begins in the buffer; it moves at a refill
   std::size_t position_ = 0;
   std::size_t end_ = 0;
+  std::size_t checkedEnd_ = 0;  // the bytes before it hold no Ctrl-Z that ends the data
   std::size_t pieceEnd_ = 0;  // where the last piece's line end stands
   bool dataEnded_ = false;    // end of file or Ctrl-Z: nothing more is read
 };

@@ -7,6 +7,7 @@ import os
 import re
 import shutil
 import subprocess
+import time
 
 import pytest
 
@@ -83,6 +84,26 @@ def test_a_dash_is_the_standard_stream(tool, line, scratch):
     assert expected.returncode == 0
     result = shell(line.format(tool=tool, args=" ".join(QUIET[tool])), scratch)
     assert result.returncode == 0, screen_text(result.stderr)
+    assert (scratch / "out.txt").read_bytes() == (scratch / "by-name.txt").read_bytes()
+
+
+@linux_only("the writer holds the pipe open from a shell")
+@pytest.mark.parametrize("tool", TOOLS)
+@pytest.mark.parametrize("at", ["in the first read", "after many reads", "first"])
+def test_a_ctrl_z_ends_a_pipe_without_waiting_for_its_writer(tool, at, scratch):
+    # The text before the Ctrl-Z is all there is, although the writer goes
+    # on and never closes the pipe while the tool runs.
+    text = {"in the first read": TEXT[:5000], "after many reads": TEXT, "first": b""}[at]
+    (scratch / "in.txt").write_bytes(text + b"\x1a")
+    (scratch / "cut.txt").write_bytes(text)
+    expected = run(tool, "cut.txt", "by-name.txt", *QUIET[tool], cwd=scratch)
+    assert expected.returncode == 0
+    args = " ".join(QUIET[tool])
+    started = time.monotonic()
+    result = shell(f"{{ cat in.txt; echo more; sleep 60; }} | {{ {tool} - out.txt {args}; echo $? > status.txt; "
+                   "kill 0; }", scratch)
+    assert time.monotonic() - started < 30, "the tool waited for the writer"
+    assert (scratch / "status.txt").read_text().strip() == "0", screen_text(result.stderr)
     assert (scratch / "out.txt").read_bytes() == (scratch / "by-name.txt").read_bytes()
 
 

@@ -18,15 +18,17 @@ namespace {
 using lines::LineGrammar;
 using platform::Byte;
 
-// Texts of the bytes that matter, mostly letters.
+// Texts of the bytes that matter, mostly letters; a Ctrl-Z now and then.
 std::string randomText(std::mt19937& random, std::size_t length) {
   static const char rare[] = {'\r', '\n', ' ', '\r', '\n'};
   std::string text;
   std::uniform_int_distribution<int> pick(0, 99);
   const int letterShare = std::uniform_int_distribution<int>(20, 97)(random);
+  const bool ctrlZs = pick(random) < 30;
   while (text.size() < length) {
     const int p = pick(random);
-    text += p < letterShare ? static_cast<char>('a' + p % 3) : rare[p % 5];
+    if (ctrlZs && p == 0 && pick(random) < 10) text += '\x1a';
+    else text += p < letterShare ? static_cast<char>('a' + p % 3) : rare[p % 5];
   }
   return text;
 }
@@ -34,6 +36,7 @@ std::string randomText(std::mt19937& random, std::size_t length) {
 struct Masks {
   std::vector<std::uint64_t> lineEnds, events;
   bool oddEnds = false;
+  bool ctrlZ = false;
   std::uint64_t lines = 0;
 };
 
@@ -42,6 +45,7 @@ Masks modelMasks(const std::string& text, bool dos, int lookByte, bool lookEmpty
   const auto at = [&](std::size_t i) -> int { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
   const std::size_t words = (text.size() + 63) / 64;
   Masks masks{std::vector<std::uint64_t>(words), std::vector<std::uint64_t>(words)};
+  masks.ctrlZ = dos && text.find('\x1a') != std::string::npos;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (at(i) != (dos ? '\r' : '\n')) continue;
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
@@ -57,7 +61,7 @@ Masks modelMasks(const std::string& text, bool dos, int lookByte, bool lookEmpty
   return masks;
 }
 
-using MarkFunction = bool (*)(const lines::MarkRequest&);
+using MarkFunction = lines::Marks (*)(const lines::MarkRequest&);
 
 std::vector<std::pair<const char*, MarkFunction>> scans() {
   std::vector<std::pair<const char*, MarkFunction>> all = {{"baseline", lines::markLinesBaseline}, {"best", lines::markLines}};
@@ -77,12 +81,14 @@ TEST(LineMarks, EveryScanMarksWhatTheModelSays) {
     const std::string text = randomText(random, std::uniform_int_distribution<std::size_t>(1, 300)(random));
     // The text at any distance from an aligned address, with the spare
     // bytes around it as the reader keeps them: zeros right behind it and
-    // right before it, anything further on.
+    // right before it, anything further on (a Ctrl-Z there is no part of
+    // the text).
     const std::size_t offset = static_cast<std::size_t>(round) % 64;
     lines::PaddedBuffer buffer;
     ASSERT_TRUE(buffer.allocate(offset + text.size()));
     Byte* const from = buffer.data() + offset;
-    std::fill(from - lines::PaddedBuffer::spareBefore, from + text.size() + lines::PaddedBuffer::spareBehind, 'z');
+    std::fill(from - lines::PaddedBuffer::spareBefore, from + text.size() + lines::PaddedBuffer::spareBehind,
+              round % 2 == 0 ? 'z' : '\x1a');
     std::copy(text.begin(), text.end(), from);
     from[-1] = from[text.size()] = from[text.size() + 1] = 0;
     const lines::PaddedBytes bytes = buffer.bytes(from, from + text.size());
@@ -95,10 +101,14 @@ TEST(LineMarks, EveryScanMarksWhatTheModelSays) {
                        (look.empty ? " and empty" : "") + ", round " + std::to_string(round) + ": " +
                        ::testing::PrintToString(text));
           Masks got{std::vector<std::uint64_t>(expected.lineEnds.size(), 7), std::vector<std::uint64_t>(expected.lineEnds.size(), 7)};
-          got.oddEnds = scan({bytes, *grammar, look.byte, look.empty, got.lineEnds.data(), got.events.data(), &got.lines});
+          const lines::Marks marks =
+              scan({bytes, *grammar, look.byte, look.empty, got.lineEnds.data(), got.events.data(), &got.lines});
+          got.oddEnds = marks.oddEnds;
+          got.ctrlZ = marks.ctrlZ;
           ASSERT_EQ(got.lineEnds, expected.lineEnds);
           ASSERT_EQ(got.events, expected.events);
           ASSERT_EQ(got.oddEnds, expected.oddEnds);
+          ASSERT_EQ(got.ctrlZ, expected.ctrlZ);
           ASSERT_EQ(got.lines, expected.lines);
         }
       }
