@@ -52,6 +52,17 @@ void onEndSignal(int number, siginfo_t* info, void*) {
   errno = saved;
 }
 
+// The signal, delivered with the system's own action now: to a run that
+// ends by it, or stops by it (async-signal-safe, for onStop).
+void raiseWithDefaultAction(int number) {
+  signal(number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(number);
+}
+
 void onStop(int);
 
 void catchStop() {
@@ -66,12 +77,7 @@ void catchStop() {
 void onStop(int) {
   const int saved = errno;
   restoreTerminalSettings();
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);
+  raiseWithDefaultAction(SIGTSTP);
   catchStop();
   reapplyTerminalSettings();
   errno = saved;
@@ -152,12 +158,7 @@ void guardEndingSignals() {
 void endRunOnBrokenPipe() {
   if (brokenPipeIgnoredByParent) return;
   restoreTerminalSettings();
-  signal(SIGPIPE, SIG_DFL);
-  sigset_t pipe;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
-  raise(SIGPIPE);
+  raiseWithDefaultAction(SIGPIPE);
 }
 
 bool breakEchoedByTerminal() { return breakEchoed != 0; }
@@ -172,12 +173,7 @@ void removeAtSignalEnd(int folder, const char* name) {
 void keepAtSignalEnd() { removalFolder = -1; }
 
 int endByBreak() {
-  signal(SIGINT, SIG_DFL);
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
-  raise(SIGINT);
+  raiseWithDefaultAction(SIGINT);
   return exitStatusOf(Code::breakKey);
 }
 
