@@ -87,6 +87,9 @@ class WrapperEdit {
     const Byte* const begin = piece.bytes.data();
     const Byte* const end = begin + piece.bytes.size();
     const Byte* rest = begin;
+    // Taken once: the writes below could change any byte, as far as the
+    // compiler knows, so members would be read again at every line.
+    const std::size_t held = heldBytes();
     // A plain text is looked at once, and then counted the fast way.
     const lines::utf8::Walk walk = utf8_ && piece.bytes.size() > maxLength_ && walks_.isPlain(begin, end)
                                        ? walks_.afterPlainCharacters
@@ -102,7 +105,7 @@ class WrapperEdit {
       // Of a line that goes on, what remains is looked at only while it
       // holds n characters and the one after them for sure; less of it
       // comes again with the next piece.
-      if (!piece.last && static_cast<std::size_t>(end - rest) < heldBytes())
+      if (!piece.last && static_cast<std::size_t>(end - rest) < held)
         return lines::Edited(static_cast<std::size_t>(rest - begin));
       const Byte* const limit = afterMaxLength(rest, end, walk);
       if (limit == end) break;
