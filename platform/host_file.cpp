@@ -14,6 +14,18 @@
 namespace platform {
 namespace {
 
+// A pipe of 64 KiB takes a 128 KiB read or write in two halves, each
+// waiting for the other end; one of 256 KiB takes it whole, and the two
+// programs work side by side. A pipe is only ever grown, and one the
+// system refuses to grow (the user's pipes at their limit) stays as it is.
+void growPipe([[maybe_unused]] int descriptor) {
+#if defined(F_SETPIPE_SZ)
+  constexpr int wanted = 256 * 1024;
+  const int size = fcntl(descriptor, F_GETPIPE_SZ);
+  if (size >= 0 && size < wanted) static_cast<void>(fcntl(descriptor, F_SETPIPE_SZ, wanted));
+#endif
+}
+
 // The standard descriptors that were closed when the run started: they hold
 // /dev/null now, and "-" must not pass that off as the stream it names.
 bool closedAtStart[STDERR_FILENO + 1] = {};
@@ -150,6 +162,7 @@ Result<void> HostFile::adopt(int descriptor, FileOperation operation, bool owned
   inode_ = identity.inode;
   sizeWhenOpened_ = kind_ == FileKind::regular ? static_cast<std::uint64_t>(info.st_size) : 0;
   linkCount_ = static_cast<std::uint64_t>(info.st_nlink);
+  if (S_ISFIFO(info.st_mode)) growPipe(descriptor);
   // A file open for appending is written at its end, wherever its offset.
   const int flags = fcntl(descriptor, F_GETFL);
   const off_t offset = lseek(descriptor, 0, SEEK_CUR);

@@ -3,6 +3,7 @@
 standard streams, questions shown on the terminal,
 one write per screen line, the screen in the locale's character set."""
 
+import fcntl
 import os
 import re
 import shutil
@@ -105,6 +106,36 @@ def test_a_ctrl_z_ends_a_pipe_without_waiting_for_its_writer(tool, at, scratch):
     assert time.monotonic() - started < 30, "the tool waited for the writer"
     assert (scratch / "status.txt").read_text().strip() == "0", screen_text(result.stderr)
     assert (scratch / "out.txt").read_bytes() == (scratch / "by-name.txt").read_bytes()
+
+
+@linux_only("pipe sizes are Linux's")
+@pytest.mark.parametrize("side", ["output", "input"])
+@pytest.mark.parametrize("before, after", [(64 * 1024, 256 * 1024), (1024 * 1024, 1024 * 1024)])
+def test_a_pipe_is_grown_to_take_a_whole_buffer_and_never_shrunk(side, before, after, scratch):
+    text = TEXT[:3000]
+    (scratch / "in.txt").write_bytes(text)
+    assert run("zeltu1", "in.txt", "by-name.txt", cwd=scratch).returncode == 0
+    read_end, write_end = os.pipe()
+    try:
+        fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, before)
+        if side == "output":
+            result = subprocess.run([tool_path("zeltu1"), "-q", "in.txt", "-"], cwd=scratch, stdin=subprocess.DEVNULL,
+                                    stdout=write_end, stderr=subprocess.PIPE, timeout=60)
+            written = os.read(read_end, 1 << 20)
+        else:
+            os.write(write_end, text)
+            os.close(write_end)
+            write_end = -1
+            result = subprocess.run([tool_path("zeltu1"), "-q", "-", "out.txt"], cwd=scratch, stdin=read_end,
+                                    stderr=subprocess.PIPE, timeout=60)
+            written = (scratch / "out.txt").read_bytes()
+        assert result.returncode == 0, screen_text(result.stderr)
+        assert written == (scratch / "by-name.txt").read_bytes()
+        assert fcntl.fcntl(read_end, fcntl.F_GETPIPE_SZ) == after
+    finally:
+        os.close(read_end)
+        if write_end >= 0:
+            os.close(write_end)
 
 
 def test_a_pipeline_of_utf8_text_through_iconv(scratch):
