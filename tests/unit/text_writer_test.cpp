@@ -95,6 +95,30 @@ TEST_F(TextWriterTest, WritesTheBytesOfEachLineThenItsLineEnd) {
   }
 }
 
+// A piece that fills the reader's buffer ends where the buffer's data
+// does: the copies read past it into the spare bytes and no further (a
+// sanitizer build reports a byte read beyond them). No byte is put there
+// here, so that only the copies touch them.
+TEST_F(TextWriterTest, CopiesFromTheInputReadNoFurtherThanTheSpareBytes) {
+  for (std::size_t length = 1; length <= 2 * 128 + 1; ++length) {
+    SCOPED_TRACE(length);
+    const std::string text = letters(length);
+    lines::PaddedBuffer buffer;
+    ASSERT_TRUE(buffer.allocate(length));
+    std::memcpy(buffer.data(), text.data(), length);
+    const lines::PaddedBytes input = buffer.bytes(buffer.data(), buffer.data() + length);
+    TextWriter writer;
+    create(writer, out());
+    {
+      LineOutput output(writer);
+      EXPECT_TRUE(output.writeLineFromInput(input).ok());
+      EXPECT_TRUE(output.writeFromInput(input).ok());
+    }
+    EXPECT_TRUE(writer.close().ok());
+    EXPECT_EQ(scratch.read("out.txt"), text + "\r\n" + text);
+  }
+}
+
 TEST_F(TextWriterTest, WriteAddsNoLineEnd) {
   TextWriter writer;
   create(writer, out());
