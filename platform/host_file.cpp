@@ -16,13 +16,15 @@ namespace {
 
 // A pipe of 64 KiB takes a 128 KiB read or write in two halves, each
 // waiting for the other end; one of 256 KiB takes it whole, and the two
-// programs work side by side. A pipe is only ever grown, and one the
-// system refuses to grow (the user's pipes at their limit) stays as it is.
+// programs work side by side. Only a pipe of the system's own size (16
+// pages) is grown: one that its maker sized stays as it is, and so does
+// one the system refuses to grow (the user's pipes at their limit).
 void growPipe([[maybe_unused]] int descriptor) {
 #if defined(F_SETPIPE_SZ)
-  constexpr int wanted = 256 * 1024;
-  const int size = fcntl(descriptor, F_GETPIPE_SZ);
-  if (size >= 0 && size < wanted) static_cast<void>(fcntl(descriptor, F_SETPIPE_SZ, wanted));
+  constexpr long wanted = 256 * 1024;
+  const long size = fcntl(descriptor, F_GETPIPE_SZ);
+  if (size == 16 * sysconf(_SC_PAGESIZE) && size < wanted)
+    static_cast<void>(fcntl(descriptor, F_SETPIPE_SZ, static_cast<int>(wanted)));
 #endif
 }
 

@@ -110,8 +110,12 @@ def test_a_ctrl_z_ends_a_pipe_without_waiting_for_its_writer(tool, at, scratch):
 
 @linux_only("pipe sizes are Linux's")
 @pytest.mark.parametrize("side", ["output", "input"])
-@pytest.mark.parametrize("before, after", [(64 * 1024, 256 * 1024), (1024 * 1024, 1024 * 1024)])
-def test_a_pipe_is_grown_to_take_a_whole_buffer_and_never_shrunk(side, before, after, scratch):
+@pytest.mark.parametrize("before, after", [
+    (16 * os.sysconf("SC_PAGESIZE"), max(256 * 1024, 16 * os.sysconf("SC_PAGESIZE"))),  # the system's own size
+    (1024 * 1024, 1024 * 1024),  # sized by its maker: larger
+    (4096, 4096),  # and smaller
+])
+def test_a_pipe_of_the_systems_size_is_grown_to_take_a_whole_buffer(side, before, after, scratch):
     text = TEXT[:3000]
     (scratch / "in.txt").write_bytes(text)
     assert run("zeltu1", "in.txt", "by-name.txt", cwd=scratch).returncode == 0
