@@ -29,15 +29,6 @@ int pipeEnd = -1;
 
 const std::string byteOrderMark = "\xEF\xBB\xBF";
 
-}  // namespace
-
-std::string outputName() { return (folder() / "out.txt").string(); }
-
-std::string readOutput() {
-  std::ifstream in(outputName(), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 RunOptions runOptions(std::uint8_t choice, std::uint8_t form) {
   constexpr TextForm forms[] = {TextForm::dos, TextForm::utf8, TextForm::unix};
   return {forms[(form & 0x3F) % 3], (form & 0x80) != 0, (form & 0x40) != 0, (choice & 0x80) != 0,
@@ -47,8 +38,23 @@ RunOptions runOptions(std::uint8_t choice, std::uint8_t form) {
            .writeBuffer = static_cast<std::size_t>(128 * (1 + choice % 5))}};
 }
 
-std::string runText(const RunOptions& options, const std::uint8_t* data, std::size_t size) {
-  return (options.byteOrderMark ? byteOrderMark : "") + std::string(reinterpret_cast<const char*>(data), size);
+}  // namespace
+
+std::string outputName() { return (folder() / "out.txt").string(); }
+
+std::string readOutput() {
+  std::ifstream in(outputName(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::optional<RunInput> runInput(const std::uint8_t* data, std::size_t size, std::size_t parameterBytes) {
+  constexpr std::size_t optionBytes = 2;
+  const std::size_t header = optionBytes + parameterBytes;
+  if (size < header) return std::nullopt;
+  const RunOptions options = runOptions(data[0], data[1]);
+  return RunInput{options, data + optionBytes,
+                  (options.byteOrderMark ? byteOrderMark : "") +
+                      std::string(reinterpret_cast<const char*>(data + header), size - header)};
 }
 
 std::string provideInput(const std::uint8_t* data, std::size_t size, bool asPipe) {

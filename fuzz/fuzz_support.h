@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,17 @@ struct RunOptions {
   // part of its first line.
   bool utf8Characters() const { return form != TextForm::dos; }
 };
-RunOptions runOptions(std::uint8_t choice, std::uint8_t form);
-// The bytes those two take at the front of the input.
-inline constexpr std::size_t runOptionBytes = 2;
 
-// The text of the run: the rest of the fuzzer's input, after the mark
-// when the options put one ahead.
-std::string runText(const RunOptions& options, const std::uint8_t* data, std::size_t size);
+// The fuzzer's input taken apart: the run's options, then the bytes the
+// target takes its tool's parameters from, then the text (after the mark
+// when the options put one ahead).
+struct RunInput {
+  RunOptions options;
+  const std::uint8_t* parameters;
+  std::string text;
+};
+// Nothing when the input is too short for the options and parameterBytes.
+std::optional<RunInput> runInput(const std::uint8_t* data, std::size_t size, std::size_t parameterBytes);
 
 // The lines of a text as the tools read them. DOS line ends (DOS and
 // --utf8): a line ends at CR, an LF right after it belongs to the line end,

@@ -9,11 +9,10 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  constexpr std::size_t header = fuzz::runOptionBytes + 1;
-  if (size < header) return 0;
-  const fuzz::RunOptions options = fuzz::runOptions(data[0], data[1]);
-  const std::size_t width = data[2];
-  const std::string text = fuzz::runText(options, data + header, size - header);
+  const std::optional<fuzz::RunInput> input = fuzz::runInput(data, size, 1);
+  if (!input) return 0;
+  const auto& [options, parameters, text] = *input;
+  const std::size_t width = parameters[0];
   const std::vector<std::string> lines = fuzz::modelLines(text, options.form);
   std::vector<std::string> model;
   for (std::size_t i = 0; i < lines.size(); ++i) {

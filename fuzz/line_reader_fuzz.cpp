@@ -151,15 +151,14 @@ T valueOf(const lines::Outcome<T>& outcome, const char* what) {
 
 }  // namespace
 
-// The input: how the run is made (fuzz::runOptions), the seed of the
+// The input (fuzz::runInput): how the run is made, the seed of the
 // edit's picks, then the text. In the UTF-8 forms the pass takes a
 // byte-order mark that begins the text apart from its first line.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  constexpr std::size_t header = fuzz::runOptionBytes + 1;
-  if (size < header) return 0;
-  const fuzz::RunOptions options = fuzz::runOptions(data[0], data[1]);
-  const std::uint8_t seed = data[2];
-  const std::string text = fuzz::runText(options, data + header, size - header);
+  const std::optional<fuzz::RunInput> input = fuzz::runInput(data, size, 1);
+  if (!input) return 0;
+  const auto& [options, parameters, text] = *input;
+  const std::uint8_t seed = parameters[0];
   const std::vector<std::string> expected = fuzz::modelLines(text, options.form);
   const lines::LineGrammar& grammar = options.form == fuzz::TextForm::unix ? lines::unixLines : lines::dosLines;
 

@@ -8,9 +8,10 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < fuzz::runOptionBytes) return 0;
-  const fuzz::RunOptions options = fuzz::runOptions(data[0], data[1]);
-  const std::string text = fuzz::runText(options, data + fuzz::runOptionBytes, size - fuzz::runOptionBytes);
+  const std::optional<fuzz::RunInput> input = fuzz::runInput(data, size, 0);
+  if (!input) return 0;
+  const fuzz::RunOptions& options = input->options;
+  const std::string& text = input->text;
   std::vector<std::string> model;
   for (const std::string& line : fuzz::modelLines(text, options.form)) {
     if (!line.empty() && line.front() == ' ') model.emplace_back();

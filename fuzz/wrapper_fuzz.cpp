@@ -55,11 +55,10 @@ void breakLine(std::string rest, std::size_t n, bool utf8, std::vector<std::stri
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  constexpr std::size_t header = fuzz::runOptionBytes + 1;
-  if (size < header) return 0;
-  const fuzz::RunOptions options = fuzz::runOptions(data[0], data[1]);
-  const std::size_t n = data[2];
-  const std::string text = fuzz::runText(options, data + header, size - header);
+  const std::optional<fuzz::RunInput> input = fuzz::runInput(data, size, 1);
+  if (!input) return 0;
+  const auto& [options, parameters, text] = *input;
+  const std::size_t n = parameters[0];
   const bool emptyLines = (data[0] & 0x40) != 0;
   std::vector<std::string> model;
   for (const std::string& line : fuzz::modelLines(text, options.form)) {

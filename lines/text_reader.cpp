@@ -109,7 +109,6 @@ Outcome<bool> TextReader::refill(CheckSite site, bool scanLooks) {
 }
 
 Outcome<bool> TextReader::available(CheckSite site) {
-  lookForCtrlZ();
   while (position_ == end_) {
     if (!TRY(refill(site))) return false;
   }

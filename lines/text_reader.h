@@ -92,7 +92,8 @@ class TextReader {
   const Byte* data() const { return buffer_.data() + front_; }
   // The offset of the first line-end byte at or after from; end_ if none.
   std::size_t nextLineEnd(std::size_t from) const;
-  // Makes the next byte available; false when there is none.
+  // Makes the next byte available; false when there is none. After
+  // ready(), which has looked at the bytes at hand.
   Outcome<bool> available(CheckSite site);
   // Keeps the bytes from the position on at the buffer's front and reads
   // more behind them; false at the end of the data. Unless the scan looks
