@@ -50,7 +50,7 @@ struct LineLooks {
   bool empty = false;
   std::size_t longerThan = noLength;
   bool every = false;
-  bool byLength() const { return every || longerThan != noLength; }
+  constexpr bool byLength() const { return every || longerThan != noLength; }
 };
 
 // What an edit gives: the bytes of the piece it is done with, or that the

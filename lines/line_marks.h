@@ -29,6 +29,7 @@ struct MarkRequest {
 struct Marks {
   bool oddEnds;  // a line end is not the writer's
   bool ctrlZ;    // a Ctrl-Z stands among the bytes, where the grammar ends the data there
+  bool events;   // a bit of events is set
 };
 
 // The best scan this processor runs.

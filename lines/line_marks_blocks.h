@@ -30,7 +30,7 @@ Marks markBlocks(const MarkRequest& request) {
   const std::size_t words = (length + 63) / 64;
   constexpr int partnerAt = grammar.partnerAfter ? 1 : -1;
   constexpr std::size_t next = grammar.afterWritersEnd();
-  std::uint64_t oddEnds = 0, lines = 0;
+  std::uint64_t oddEnds = 0, events = 0, lines = 0;
   // A Ctrl-Z in the last word counts only inside the bytes.
   typename Blocks::Seen ctrlZ;
   bool lastCtrlZ = false;
@@ -53,7 +53,9 @@ Marks markBlocks(const MarkRequest& request) {
     }
     ends &= inside;
     request.lineEnds[word] = ends;
-    request.events[word] = (odd | (ends & looked)) & inside;
+    const std::uint64_t marked = (odd | (ends & looked)) & inside;
+    request.events[word] = marked;
+    events |= marked;
     oddEnds |= odd & inside;
     if constexpr (counts) lines += static_cast<std::uint64_t>(std::popcount(ends));
   };
@@ -63,7 +65,7 @@ Marks markBlocks(const MarkRequest& request) {
     markWord(words - 1, tail == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << tail) - 1, true);
   }
   if constexpr (counts) *request.lineCount = lines;
-  return {oddEnds != 0, lastCtrlZ || ctrlZ.any()};
+  return {oddEnds != 0, lastCtrlZ || ctrlZ.any(), events != 0};
 }
 
 template <class Blocks, const LineGrammar& grammar, bool counts>

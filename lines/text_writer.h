@@ -49,6 +49,9 @@ class TextWriter {
   bool isOpen() const { return file_.isOpen(); }
   const platform::HostFile& file() const { return file_; }
   const LineGrammar& grammar() const { return grammar_; }
+  // The writes gather in the buffer: an open file that is not written at
+  // every operation.
+  bool buffered() const { return quickRoom_ > 0; }
   // Writes out what waits and releases the file.
   Outcome<void> close(CheckSite site = {});
   // The end of a run without a close: the full blocks are written out, the

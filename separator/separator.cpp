@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "frame/tool_frame.h"
+#include "lines/line_patch.h"
 
 namespace {
 
@@ -24,16 +25,12 @@ constexpr std::array bannerLines = {
 };
 
 // The rule: an empty line ahead of a line that begins with a space.
-class SeparatorEdit {
- public:
-  static constexpr frame::Byte redLine = ' ';
-  lines::LineLooks looks() const { return {.firstByte = redLine}; }
-  lines::Outcome<lines::Edited> edit(const lines::LinePiece& piece, lines::LineOutput& output) {
-    if (piece.first && !piece.bytes.empty() && piece.bytes[0] == redLine) TRY(output.writeLineEnd());
-    return lines::asItStands;
+struct SeparatorRule {
+  static constexpr lines::LineLooks looks{.firstByte = ' '};
+  static constexpr lines::LinePatch patch(lines::LineKind kind, bool) {
+    return {.lineEndBefore = kind == lines::LineKind::firstByte};
   }
-  bool wantsNextLine() const { return false; }
-  lines::Outcome<void> atEnd(lines::LineOutput&, bool) { return {}; }
+  static constexpr bool droppedLastStays = false;
 };
 
 class ParagraphSeparator final : public frame::Tool {
@@ -41,7 +38,7 @@ class ParagraphSeparator final : public frame::Tool {
   const char* name() const override { return "zeltu1"; }
   Banner banner() const override { return {bannerLines}; }
   lines::Outcome<void> editLines(lines::LinePass& pass) override {
-    SeparatorEdit edit;
+    lines::PatchEdit<SeparatorRule> edit;
     return pass.run(edit);
   }
 };

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "frame/tool_frame.h"
+#include "lines/line_patch.h"
 
 namespace {
 
@@ -27,28 +28,12 @@ constexpr std::array bannerLines = {
 // The rule: the first empty line of every run is dropped. So a run of k
 // empty lines keeps k - 1; a single empty line that ends the input is
 // written all the same, at the end.
-class SqueezerEdit {
- public:
-  lines::LineLooks looks() const { return {.empty = true}; }
-  lines::Outcome<lines::Edited> edit(const lines::LinePiece& piece, lines::LineOutput&) {
-    if (piece.first) {
-      const bool empty = piece.last && piece.bytes.empty();
-      const bool runGoesOn = piece.afterEdited && lastEmpty_;
-      lastEmpty_ = empty;
-      droppedLast_ = empty && !runGoesOn;
-      if (droppedLast_) return lines::Edited(0);
-    }
-    return lines::asItStands;
+struct SqueezerRule {
+  static constexpr lines::LineLooks looks{.empty = true};
+  static constexpr lines::LinePatch patch(lines::LineKind kind, bool afterEmpty) {
+    return {.dropped = kind == lines::LineKind::empty && !afterEmpty};
   }
-  bool wantsNextLine() const { return false; }
-  lines::Outcome<void> atEnd(lines::LineOutput& output, bool afterEdited) {
-    if (afterEdited && droppedLast_) return output.writeLineEnd();
-    return {};
-  }
-
- private:
-  bool lastEmpty_ = false;    // the last line handed over was empty
-  bool droppedLast_ = false;  // and it was dropped: it began a run
+  static constexpr bool droppedLastStays = true;
 };
 
 class BlankLineSqueezer final : public frame::Tool {
@@ -56,7 +41,7 @@ class BlankLineSqueezer final : public frame::Tool {
   const char* name() const override { return "zeltu2"; }
   Banner banner() const override { return {bannerLines}; }
   lines::Outcome<void> editLines(lines::LinePass& pass) override {
-    SqueezerEdit edit;
+    lines::PatchEdit<SqueezerRule> edit;
     return pass.run(edit);
   }
 };

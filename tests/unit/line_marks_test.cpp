@@ -109,6 +109,8 @@ TEST(LineMarks, EveryScanMarksWhatTheModelSays) {
           ASSERT_EQ(got.events, expected.events);
           ASSERT_EQ(got.oddEnds, expected.oddEnds);
           ASSERT_EQ(got.ctrlZ, expected.ctrlZ);
+          ASSERT_EQ(marks.events, std::any_of(expected.events.begin(), expected.events.end(),
+                                              [](std::uint64_t word) { return word != 0; }));
           ASSERT_EQ(got.lines, expected.lines);
         }
       }

@@ -111,6 +111,32 @@ std::string randomText(std::mt19937& random) {
   return text;
 }
 
+// How a pass is run: the text's line ends, the reader's and writer's
+// sizes, and whether the block scan takes what it can.
+struct PassSetting {
+  const LineGrammar& grammar;
+  std::size_t readChunk;
+  std::size_t writeBuffer;
+  bool scanBlocks;
+};
+
+// The edit's pass over the file input, and what it wrote; a failure
+// anywhere on the way is the test's, and gives no output.
+template <class Edit>
+std::string runPass(const ScratchFolder& scratch, const std::string& input, const PassSetting& setting, Edit& edit) {
+  lines::TextReader reader({.readChunk = setting.readChunk}, setting.grammar);
+  lines::TextWriter writer({.writeBuffer = setting.writeBuffer}, setting.grammar);
+  const Outcome<platform::Result<void>> opened = reader.open(input.c_str());
+  EXPECT_TRUE(opened.ok() && opened.value().ok());
+  EXPECT_TRUE(writer.open(scratch.path("out.txt").c_str()).ok());
+  EXPECT_TRUE(writer.truncate().ok());
+  const bool ran = lines::LinePass(reader, writer, setting.scanBlocks).run(edit).ok();
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(reader.close().ok());
+  EXPECT_TRUE(writer.close().ok());
+  return ran ? scratch.read("out.txt") : "(the pass failed)";
+}
+
 TEST(LinePass, TheScanAndTheLineStepGiveWhatTheModelSays) {
   ScratchFolder scratch;
   std::mt19937 random(1251);
@@ -136,21 +162,95 @@ TEST(LinePass, TheScanAndTheLineStepGiveWhatTheModelSays) {
                        (look.every ? " every" : "") + (scanBlocks ? ", scan" : ", line step") + ", reads of " +
                        std::to_string(readChunk) + ", buffer " + std::to_string(writeBuffer) + ", round " +
                        std::to_string(round));
-          lines::TextReader reader({.readChunk = readChunk}, *grammar);
-          lines::TextWriter writer({.writeBuffer = writeBuffer}, *grammar);
-          const Outcome<platform::Result<void>> opened = reader.open(input.c_str());
-          ASSERT_TRUE(opened.ok() && opened.value().ok());
-          ASSERT_TRUE(writer.open(scratch.path("out.txt").c_str()).ok());
-          ASSERT_TRUE(writer.truncate().ok());
           BracketEdit edit(look);
-          ASSERT_TRUE(lines::LinePass(reader, writer, scanBlocks).run(edit).ok());
-          ASSERT_TRUE(reader.close().ok());
-          ASSERT_TRUE(writer.close().ok());
-          ASSERT_EQ(scratch.read("out.txt"), expected) << ::testing::PrintToString(text.substr(0, 300));
+          ASSERT_EQ(runPass(scratch, input, {*grammar, readChunk, writeBuffer, scanBlocks}, edit), expected)
+              << ::testing::PrintToString(text.substr(0, 300));
         }
       }
     }
   }
+}
+
+// Rules stated as patches, as zeltu1 and zeltu2 state theirs, and a rule
+// that reads the line before and patches both kinds.
+using lines::LineKind;
+using lines::LinePatch;
+struct LineEndBeforeSpace {
+  static constexpr LineLooks looks{.firstByte = ' '};
+  static constexpr LinePatch patch(LineKind kind, bool) { return {.lineEndBefore = kind == LineKind::firstByte}; }
+  static constexpr bool droppedLastStays = false;
+};
+struct FirstEmptyDropped {
+  static constexpr LineLooks looks{.empty = true};
+  static constexpr LinePatch patch(LineKind kind, bool afterEmpty) {
+    return {.dropped = kind == LineKind::empty && !afterEmpty};
+  }
+  static constexpr bool droppedLastStays = true;
+};
+struct EmptyRunsReshaped {
+  static constexpr LineLooks looks{.firstByte = 'b', .empty = true};
+  static constexpr LinePatch patch(LineKind kind, bool afterEmpty) {
+    if (kind == LineKind::empty) return afterEmpty ? LinePatch{.lineEndBefore = true} : LinePatch{.dropped = true};
+    return {.lineEndBefore = kind == LineKind::firstByte && afterEmpty};
+  }
+  static constexpr bool droppedLastStays = false;
+};
+
+template <class Rule>
+std::string patchModel(const std::vector<std::string>& lines, bool dos) {
+  const std::string lineEnd = dos ? "\r\n" : "\n";
+  std::string out;
+  bool afterEmpty = false, dropped = false;
+  for (const std::string& line : lines) {
+    const LineKind kind = line.empty()                                                 ? LineKind::empty
+                          : static_cast<unsigned char>(line[0]) == Rule::looks.firstByte ? LineKind::firstByte
+                                                                                       : LineKind::other;
+    const LinePatch patch = Rule::patch(kind, afterEmpty);
+    if (patch.lineEndBefore) out += lineEnd;
+    if (!patch.dropped) out += line + lineEnd;
+    afterEmpty = kind == LineKind::empty;
+    dropped = patch.dropped;
+  }
+  if (Rule::droppedLastStays && dropped) out += lineEnd;
+  return out;
+}
+
+// A rule's patches come out the same whether the pass applies them to the
+// blocks of lines or the line step to each line, with every read size and
+// with an output buffer that fills in the middle of a block.
+template <class Rule>
+void expectPatchesAsTheModelSays(const char* name) {
+  ScratchFolder scratch;
+  std::mt19937 random(4471);
+  const std::size_t readChunks[] = {1, 3, 64, 65, 200, 4096, 128 * 1024};
+  const std::size_t writeBuffers[] = {128, 640, 128 * 1024};
+  for (int round = 0; round < 120; ++round) {
+    std::string text = randomText(random);
+    // Runs of empty lines and red lines, dense enough for several to a block.
+    if (round % 2 == 0)
+      for (std::size_t at = 0; at + 4 < text.size(); at += 5 + random() % 40) text.replace(at, 4, round % 4 ? "\r\n\r\n" : "\n b\n");
+    const std::string input = scratch.write("in.txt", text);
+    const std::size_t readChunk = readChunks[static_cast<std::size_t>(round) % std::size(readChunks)];
+    const std::size_t writeBuffer = writeBuffers[static_cast<std::size_t>(round / 7) % std::size(writeBuffers)];
+    for (const LineGrammar* grammar : {&lines::dosLines, &lines::unixLines}) {
+      const bool dos = grammar == &lines::dosLines;
+      const std::string expected = patchModel<Rule>(modelLines(text, dos), dos);
+      for (const bool scanBlocks : {true, false}) {
+        SCOPED_TRACE(std::string(name) + (dos ? ", DOS" : ", Unix") + (scanBlocks ? ", scan" : ", line step") +
+                     ", reads of " + std::to_string(readChunk) + ", buffer " + std::to_string(writeBuffer) +
+                     ", round " + std::to_string(round));
+        lines::PatchEdit<Rule> edit;
+        ASSERT_EQ(runPass(scratch, input, {*grammar, readChunk, writeBuffer, scanBlocks}, edit), expected)
+            << ::testing::PrintToString(text.substr(0, 300));
+      }
+    }
+  }
+}
+
+TEST(LinePass, PatchesComeOutAsTheModelSays) {
+  expectPatchesAsTheModelSays<LineEndBeforeSpace>("a line end before a space");
+  expectPatchesAsTheModelSays<FirstEmptyDropped>("the first empty line dropped");
+  expectPatchesAsTheModelSays<EmptyRunsReshaped>("empty runs reshaped");
 }
 
 // The break key is acted on at every window the scan takes and every line
