@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "lines/byte_scan.h"
 #include "frame/numbers.h"
 #include "frame/tool_frame.h"
+#include "lines/line_patch.h"
 
 namespace {
 
-using frame::ByteView;
 using frame::cp866;
 
 constexpr std::array bannerLines = {
@@ -38,71 +37,25 @@ constexpr std::array parameterOptionHelp = {
 
 constexpr frame::Cp866Text widthPrompt = cp866("Введите количество пробелов в красной строке: ");
 
-// The bytes without their leading spaces.
-ByteView stripLeadingSpaces(ByteView bytes) {
-  return bytes.subspan(lines::countLeadingBytes(bytes.data(), bytes.data() + bytes.size(), ' '));
-}
-
 // The rule: a mark line (empty, or only spaces) is written as an empty
 // line, and the line after it loses its leading spaces and gets exactly
 // indentWidth spaces instead; at the end of the input that line is empty.
-// A line comes in pieces when it is long: its leading spaces are counted,
-// not held, until it shows whether it is a mark line.
-class IndenterEdit {
+class IndenterRule {
  public:
-  explicit IndenterEdit(std::uint8_t indentWidth) : indentWidth_(indentWidth) {}
-
-  lines::LineLooks looks() const { return {.firstByte = ' ', .empty = true}; }
-  bool wantsNextLine() const { return afterMark_; }
-
-  lines::Outcome<lines::Edited> edit(const lines::LinePiece& piece, lines::LineOutput& output) {
-    if (piece.first) {
-      kind_ = afterMark_ ? Kind::firstLine : Kind::markLine;
-      afterMark_ = false;
-      spacesBefore_ = 0;
-      if (kind_ == Kind::firstLine) TRY(output.writeRepeated(' ', indentWidth_));
-    }
-    ByteView bytes = piece.bytes.view();
-    switch (kind_) {
-      case Kind::firstLine:
-        bytes = stripLeadingSpaces(bytes);
-        if (!bytes.empty()) kind_ = Kind::ordinary;
-        break;
-      case Kind::markLine:
-        if (stripLeadingSpaces(bytes).empty()) {
-          spacesBefore_ += bytes.size();
-          bytes = {};
-          break;
-        }
-        // Not a mark line after all: the spaces of the pieces before go out.
-        TRY(output.writeRepeated(' ', spacesBefore_));
-        kind_ = Kind::ordinary;
-        break;
-      case Kind::ordinary: break;
-    }
-    if (piece.last && kind_ == Kind::markLine) {
-      afterMark_ = true;
-      // An empty line is written as an empty line; one of spaces is emptied.
-      if (piece.first && piece.bytes.empty()) return lines::asItStands;
-      TRY(output.writeLineEnd());
-      return lines::Edited(piece.bytes.size());
-    }
-    return lines::standingFrom(piece.bytes.size() - bytes.size());
+  static constexpr lines::LineLooks looks{.firstByte = ' ', .empty = true};
+  static constexpr bool seesSpaces = true;
+  static constexpr lines::LinePatch patch(lines::LineKind kind, bool afterMark) {
+    if (afterMark) return {.indentBefore = true, .spacesSkipped = true};
+    const bool mark = kind == lines::LineKind::empty || kind == lines::LineKind::spaces;
+    return {.spacesSkipped = mark, .marks = mark};
   }
+  static constexpr lines::EndPatch atEnd(bool afterMark, bool) { return {.indent = afterMark, .lineEnd = afterMark}; }
 
-  lines::Outcome<void> atEnd(lines::LineOutput& output, bool) {
-    if (!afterMark_) return {};
-    TRY(output.writeRepeated(' ', indentWidth_));
-    return output.writeLineEnd();
-  }
+  explicit IndenterRule(std::uint8_t indentWidth = 0) : indentWidth_(indentWidth) {}
+  std::size_t indent() const { return indentWidth_; }
 
  private:
-  enum class Kind { markLine, firstLine, ordinary };
-
   std::uint8_t indentWidth_;
-  bool afterMark_ = false;  // the next line is a paragraph's first line
-  Kind kind_ = Kind::ordinary;
-  std::size_t spacesBefore_ = 0;  // of a line that may be a mark line
 };
 
 class RedLineIndenter final : public frame::Tool {
@@ -134,7 +87,7 @@ class RedLineIndenter final : public frame::Tool {
   }
 
   lines::Outcome<void> editLines(lines::LinePass& pass) override {
-    IndenterEdit edit(indentWidth_);
+    lines::PatchEdit<IndenterRule> edit{IndenterRule(indentWidth_)};
     return pass.run(edit);
   }
 

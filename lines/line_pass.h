@@ -20,6 +20,7 @@
 #include "lines/line_marks.h"
 #include "lines/line_output.h"
 #include "lines/line_patch.h"
+#include "lines/patch_walk.h"
 #include "lines/stop.h"
 #include "lines/text_reader.h"
 #include "lines/text_writer.h"
@@ -64,10 +65,8 @@ class LinePass {
   [[gnu::noinline]] Outcome<void> walkWindow(Edit& edit, PaddedBytes bytes);
   template <bool byLength, bool oddEnds, class Edit>
   Outcome<void> walkWindowOf(Edit& edit, PaddedBytes bytes);
-  // A rule's patches applied to a window without odd line ends, block by
-  // block (line_patch.h).
-  template <const LineGrammar& grammar, class Edit>
-  class PatchWalk;
+  // A rule's patches applied to a window without odd line ends
+  // (patch_walk.h).
   template <const LineGrammar& grammar, class Edit>
   [[gnu::noinline]] Outcome<void> patchWindow(Edit& edit, PaddedBytes bytes, bool events);
   template <class Edit>
@@ -314,157 +313,28 @@ Outcome<void> LinePass::walkWindow(Edit& edit, PaddedBytes bytes) {
   return {};
 }
 
-// The patch walk: the lines the rule looks at are found from the masks a
-// word at a time; the bytes between two of them go out in one copy, and
-// each gets its patch, the line end ahead of it or the line left out,
-// from a table made of the rule.
-template <const LineGrammar& grammar, class Edit>
-class LinePass::PatchWalk {
-  using Rule = typename Edit::PatchRule;
-  static constexpr std::size_t lineEnd = grammar.afterWritersEnd();
-  static constexpr std::size_t block = 64;
-
-  // The bytes written ahead of a line and the bytes of it skipped, by its
-  // kind and whether the line before was empty.
-  struct Table {
-    std::uint8_t ahead[2 * lineKinds];
-    std::uint8_t skipped[2 * lineKinds];
-  };
-  static constexpr std::size_t index(LineKind kind, bool afterEmpty) {
-    return 2 * static_cast<std::size_t>(kind) + (afterEmpty ? 1 : 0);
-  }
-  static constexpr Table table() {
-    Table made{};
-    for (const LineKind kind : {LineKind::other, LineKind::firstByte, LineKind::empty}) {
-      for (const bool afterEmpty : {false, true}) {
-        const LinePatch patch = Rule::patch(kind, afterEmpty);
-        made.ahead[index(kind, afterEmpty)] = patch.lineEndBefore ? lineEnd : 0;
-        made.skipped[index(kind, afterEmpty)] = patch.dropped ? lineEnd : 0;
-      }
-    }
-    return made;
-  }
-  static constexpr Table patches = table();
-  static constexpr bool sameAfterEmpty(LineKind kind) {
-    return patches.ahead[index(kind, false)] == patches.ahead[index(kind, true)] &&
-           patches.skipped[index(kind, false)] == patches.skipped[index(kind, true)];
-  }
-  static_assert(patches.ahead[0] == 0 && patches.ahead[1] == 0 && patches.skipped[0] == 0 && patches.skipped[1] == 0,
-                "the lines a rule does not look at stay as they are");
-  static_assert(patches.skipped[2] == 0 && patches.skipped[3] == 0, "only empty lines are dropped");
-  static constexpr bool readsAfterEmpty = !sameAfterEmpty(LineKind::firstByte) || !sameAfterEmpty(LineKind::empty);
-  static_assert(Rule::looks.empty || !readsAfterEmpty,
-                "a rule that reads whether the line before was empty looks at empty lines");
-
- public:
-  // The lines of a window; afterEmpty: the line before it was empty and
-  // the rule saw it.
-  PatchWalk(const Byte* bytes, const std::uint64_t* lineEnds, const std::uint64_t* events,
-            bool afterEmpty)
-      : in_(bytes), lineEnds_(lineEnds), events_(events), emptyEnd_(afterEmpty ? 0 : none) {}
-
-  // Writes the lines from begin (a block's start, or where the last call
-  // ended) to end (a block's start, or limit) into out, which takes twice
-  // their bytes and a line end, with the spare bytes of a padded buffer
-  // behind; gives the end of what it wrote.
-  Byte* patch(std::size_t begin, std::size_t end, Byte* out) {
-    std::uint64_t carry = begin == 0 ? firstLineLooked() : events_[begin / block - 1] >> (block - lineEnd);
-    // The lines looked at that start in the block at i, up to the bit
-    // inside (from the line ends before them).
-    const auto patchBlock = [&](std::size_t i, std::uint64_t inside) {
-      const std::uint64_t ends = events_[i / block];
-      std::uint64_t starts = ((ends << lineEnd) | carry) & inside;
-      carry = ends >> (block - lineEnd);
-      for (; starts != 0; starts &= starts - 1)
-        out = patchLine(i + static_cast<std::size_t>(__builtin_ctzll(starts)), out);
-    };
-    const std::size_t whole = begin + (end - begin) / block * block;
-    for (std::size_t i = begin; i < whole; i += block) patchBlock(i, ~std::uint64_t{0});
-    if (whole < end) patchBlock(whole, (std::uint64_t{1} << (end - whole)) - 1);
-    if (from_ < end) {
-      out = copy(out, from_, end);
-      from_ = end;
-    }
-    return out;
-  }
-
-  // The start of the last line the rule saw, or none; whether it was dropped.
-  std::size_t lastSeen() const { return lastSeen_; }
-  bool lastDropped() const { return lastDropped_; }
-
- private:
-  // The kind of a line the rule looks at, known when it looks at one kind
-  // only.
-  LineKind kindAt(std::size_t start) const {
-    if constexpr (!Rule::looks.empty) return LineKind::firstByte;
-    if constexpr (Rule::looks.firstByte < 0) return LineKind::empty;
-    if ((lineEnds_[start / block] >> (start % block)) & 1) return LineKind::empty;
-    return static_cast<int>(in_[start]) == Rule::looks.firstByte ? LineKind::firstByte : LineKind::other;
-  }
-
-  // The bytes up to the line at start go out, then its patch.
-  Byte* patchLine(std::size_t start, Byte* out) {
-    const LineKind kind = kindAt(start);
-    const std::size_t which = index(kind, readsAfterEmpty && start == emptyEnd_);
-    const std::size_t skipped = patches.skipped[which];
-    out = copy(out, from_, start);
-    out[0] = grammar.written()[0];
-    out[lineEnd - 1] = grammar.written()[lineEnd - 1];
-    out += patches.ahead[which];
-    from_ = start + skipped;
-    if (readsAfterEmpty && kind == LineKind::empty) emptyEnd_ = start + lineEnd;
-    lastSeen_ = start;
-    lastDropped_ = skipped != 0;
-    return out;
-  }
-  // The input's bytes from from to to, copied in blocks past their end
-  // where they are short.
-  Byte* copy(Byte* out, std::size_t from, std::size_t to) const {
-    const std::size_t size = to - from;
-    if (size <= 2 * block) [[likely]] {
-      std::memcpy(out, in_ + from, block);
-      if (size > block) std::memcpy(out + block, in_ + from + block, block);
-    } else {
-      std::memcpy(out, in_ + from, size);
-    }
-    return out + size;
-  }
-  std::uint64_t firstLineLooked() const {
-    const bool empty = lineEnds_[0] & 1;
-    return empty ? Rule::looks.empty : static_cast<int>(in_[0]) == Rule::looks.firstByte;
-  }
-
-  const Byte* const in_;
-  const std::uint64_t* const lineEnds_;
-  const std::uint64_t* const events_;
-  std::size_t from_ = 0;  // the input before here is written
-  std::size_t emptyEnd_;  // where the line after the last empty line seen starts, or none
-  std::size_t lastSeen_ = none;
-  bool lastDropped_ = false;
-};
-
 template <const LineGrammar& grammar, class Edit>
 Outcome<void> LinePass::patchWindow(Edit& edit, PaddedBytes bytes, bool events) {
-  constexpr std::size_t lineEnd = grammar.afterWritersEnd();
+  using Walk = PatchWalk<grammar, Edit>;
+  using Rule = typename Edit::PatchRule;
   constexpr std::size_t block = 64;
   const std::size_t words = (bytes.size() + block - 1) / block;
   const std::size_t lastEnd = lastBit(lineEnds_, words, 0);
   if (lastEnd == none) return {};
-  const std::size_t limit = lastEnd + lineEnd;
+  const std::size_t limit = lastEnd + grammar.afterWritersEnd();
+  const bool afterMark = lastEdited_ && edit.markedLast();
   // A window without a line the rule looks at is let through whole by the
   // walk, which writes a long span from where it stands.
-  using Rule = typename Edit::PatchRule;
-  const bool firstLooked =
-      lineEnds_[0] & 1 ? Rule::looks.empty : static_cast<int>(bytes[0]) == Rule::looks.firstByte;
+  const bool firstLooked = (Edit::seesAfterMark && afterMark) ||
+                           (lineEnds_[0] & 1 ? Rule::looks.empty : static_cast<int>(bytes[0]) == Rule::looks.firstByte);
   if (!events && !firstLooked) return walkWindowOf<false, false>(edit, bytes);
-  PatchWalk<grammar, Edit> walk(bytes.data(), lineEnds_, events_, lastEdited_ && edit.lastEmpty());
+  Walk walk(edit, bytes.data(), limit, lineEnds_, events_, afterMark);
   LineOutput output(writer_);
   for (std::size_t at = 0; at < limit;) {
-    // Each byte gives at most two: one and its share of a line end ahead.
-    const std::size_t fits = output.room() > lineEnd ? (output.room() - lineEnd) / 2 / block * block : 0;
+    const std::size_t fits = walk.fits(output.room());
     if (fits == 0) {
       // Too little room for a block: it goes through a buffer of its own.
-      Byte staged[2 * block + lineEnd + PaddedBuffer::spareBehind];
+      Byte staged[Walk::stagingSize];
       const std::size_t end = std::min(limit, at + block);
       TRY(output.write(ByteView(staged, static_cast<std::size_t>(walk.patch(at, end, staged) - staged))));
       at = end;
@@ -478,7 +348,7 @@ Outcome<void> LinePass::patchWindow(Edit& edit, PaddedBytes bytes, bool events) 
   // saw of it.
   const std::size_t seen = walk.lastSeen();
   lastEdited_ = seen != none && nextBit(lineEnds_, words, seen) == lastEnd;
-  if (lastEdited_) edit.sawLast(seen == lastEnd, walk.lastDropped());
+  edit.sawLast(lastEdited_ && walk.lastMarked(), lastEdited_ && walk.lastDropped());
   input_.moveTo(bytes.data() + limit);
   return {};
 }

@@ -27,10 +27,11 @@ constexpr std::array bannerLines = {
 // The rule: an empty line ahead of a line that begins with a space.
 struct SeparatorRule {
   static constexpr lines::LineLooks looks{.firstByte = ' '};
+  static constexpr bool seesSpaces = false;
   static constexpr lines::LinePatch patch(lines::LineKind kind, bool) {
     return {.lineEndBefore = kind == lines::LineKind::firstByte};
   }
-  static constexpr bool droppedLastStays = false;
+  static constexpr lines::EndPatch atEnd(bool, bool) { return {}; }
 };
 
 class ParagraphSeparator final : public frame::Tool {

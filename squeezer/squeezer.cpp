@@ -30,10 +30,13 @@ constexpr std::array bannerLines = {
 // written all the same, at the end.
 struct SqueezerRule {
   static constexpr lines::LineLooks looks{.empty = true};
-  static constexpr lines::LinePatch patch(lines::LineKind kind, bool afterEmpty) {
-    return {.dropped = kind == lines::LineKind::empty && !afterEmpty};
+  static constexpr bool seesSpaces = false;
+  // Every empty line marks the next as one after it.
+  static constexpr lines::LinePatch patch(lines::LineKind kind, bool afterMark) {
+    const bool empty = kind == lines::LineKind::empty;
+    return {.dropped = empty && !afterMark, .marks = empty};
   }
-  static constexpr bool droppedLastStays = true;
+  static constexpr lines::EndPatch atEnd(bool, bool afterDropped) { return {.lineEnd = afterDropped}; }
 };
 
 class BlankLineSqueezer final : public frame::Tool {

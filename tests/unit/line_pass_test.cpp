@@ -171,47 +171,70 @@ TEST(LinePass, TheScanAndTheLineStepGiveWhatTheModelSays) {
   }
 }
 
-// Rules stated as patches, as zeltu1 and zeltu2 state theirs, and a rule
-// that reads the line before and patches both kinds.
+// Rules stated as patches, as the tools state theirs, and one that reads
+// the line before and patches the lines after its marks whatever they
+// begin with.
+using lines::EndPatch;
 using lines::LineKind;
 using lines::LinePatch;
 struct LineEndBeforeSpace {
   static constexpr LineLooks looks{.firstByte = ' '};
+  static constexpr bool seesSpaces = false;
   static constexpr LinePatch patch(LineKind kind, bool) { return {.lineEndBefore = kind == LineKind::firstByte}; }
-  static constexpr bool droppedLastStays = false;
+  static constexpr EndPatch atEnd(bool, bool) { return {}; }
 };
 struct FirstEmptyDropped {
   static constexpr LineLooks looks{.empty = true};
-  static constexpr LinePatch patch(LineKind kind, bool afterEmpty) {
-    return {.dropped = kind == LineKind::empty && !afterEmpty};
+  static constexpr bool seesSpaces = false;
+  static constexpr LinePatch patch(LineKind kind, bool afterMark) {
+    return {.dropped = kind == LineKind::empty && !afterMark, .marks = kind == LineKind::empty};
   }
-  static constexpr bool droppedLastStays = true;
+  static constexpr EndPatch atEnd(bool, bool afterDropped) { return {.lineEnd = afterDropped}; }
+};
+struct IndentAfterSpaces {
+  static constexpr LineLooks looks{.firstByte = ' ', .empty = true};
+  static constexpr bool seesSpaces = true;
+  static constexpr LinePatch patch(LineKind kind, bool afterMark) {
+    if (afterMark) return {.indentBefore = true, .spacesSkipped = true};
+    const bool mark = kind == LineKind::empty || kind == LineKind::spaces;
+    return {.spacesSkipped = mark, .marks = mark};
+  }
+  static constexpr EndPatch atEnd(bool afterMark, bool) { return {.indent = afterMark, .lineEnd = afterMark}; }
+  std::size_t indent() const { return width; }
+  std::size_t width;
 };
 struct EmptyRunsReshaped {
   static constexpr LineLooks looks{.firstByte = 'b', .empty = true};
-  static constexpr LinePatch patch(LineKind kind, bool afterEmpty) {
-    if (kind == LineKind::empty) return afterEmpty ? LinePatch{.lineEndBefore = true} : LinePatch{.dropped = true};
-    return {.lineEndBefore = kind == LineKind::firstByte && afterEmpty};
+  static constexpr bool seesSpaces = false;
+  static constexpr LinePatch patch(LineKind kind, bool afterMark) {
+    if (kind == LineKind::empty) return {.lineEndBefore = afterMark, .dropped = !afterMark, .marks = true};
+    return {.lineEndBefore = afterMark};
   }
-  static constexpr bool droppedLastStays = false;
+  static constexpr EndPatch atEnd(bool afterMark, bool) { return {.lineEnd = afterMark}; }
 };
 
 template <class Rule>
-std::string patchModel(const std::vector<std::string>& lines, bool dos) {
+std::string patchModel(const Rule& rule, const std::vector<std::string>& lines, bool dos) {
   const std::string lineEnd = dos ? "\r\n" : "\n";
+  const std::string indent(lines::indentOf(rule), ' ');
   std::string out;
-  bool afterEmpty = false, dropped = false;
+  bool afterMark = false, dropped = false;
   for (const std::string& line : lines) {
+    const std::size_t spaces = std::min(line.size(), line.find_first_not_of(' '));
     const LineKind kind = line.empty()                                                 ? LineKind::empty
+                          : Rule::seesSpaces && spaces == line.size()                  ? LineKind::spaces
                           : static_cast<unsigned char>(line[0]) == Rule::looks.firstByte ? LineKind::firstByte
                                                                                        : LineKind::other;
-    const LinePatch patch = Rule::patch(kind, afterEmpty);
+    const LinePatch patch = Rule::patch(kind, afterMark);
     if (patch.lineEndBefore) out += lineEnd;
-    if (!patch.dropped) out += line + lineEnd;
-    afterEmpty = kind == LineKind::empty;
+    if (patch.indentBefore) out += indent;
+    if (!patch.dropped) out += (patch.spacesSkipped ? line.substr(spaces) : line) + lineEnd;
+    afterMark = patch.marks;
     dropped = patch.dropped;
   }
-  if (Rule::droppedLastStays && dropped) out += lineEnd;
+  const EndPatch end = Rule::atEnd(afterMark, dropped);
+  if (end.indent) out += indent;
+  if (end.lineEnd) out += lineEnd;
   return out;
 }
 
@@ -219,7 +242,7 @@ std::string patchModel(const std::vector<std::string>& lines, bool dos) {
 // blocks of lines or the line step to each line, with every read size and
 // with an output buffer that fills in the middle of a block.
 template <class Rule>
-void expectPatchesAsTheModelSays(const char* name) {
+void expectPatchesAsTheModelSays(const std::string& name, const Rule& rule = {}) {
   ScratchFolder scratch;
   std::mt19937 random(4471);
   const std::size_t readChunks[] = {1, 3, 64, 65, 200, 4096, 128 * 1024};
@@ -228,18 +251,23 @@ void expectPatchesAsTheModelSays(const char* name) {
     std::string text = randomText(random);
     // Runs of empty lines and red lines, dense enough for several to a block.
     if (round % 2 == 0)
-      for (std::size_t at = 0; at + 4 < text.size(); at += 5 + random() % 40) text.replace(at, 4, round % 4 ? "\r\n\r\n" : "\n b\n");
+      for (std::size_t at = 0; at + 4 < text.size(); at += 5 + random() % 40)
+        text.replace(at, 4, round % 4 == 0 ? "\n b\n" : round % 4 == 1 ? "\r\n\r\n" : round % 4 == 2 ? "\n  \n" : "\nb\r\n");
+    // A line longer than the reader's buffer that begins with spaces, and
+    // one of spaces only: their kind shows in a later piece.
+    if (round % 3 != 2)
+      text.insert(text.size() / 2, "\n" + std::string(3000, ' ') + (round % 3 == 0 ? "x\n" : "\n"));
     const std::string input = scratch.write("in.txt", text);
     const std::size_t readChunk = readChunks[static_cast<std::size_t>(round) % std::size(readChunks)];
     const std::size_t writeBuffer = writeBuffers[static_cast<std::size_t>(round / 7) % std::size(writeBuffers)];
     for (const LineGrammar* grammar : {&lines::dosLines, &lines::unixLines}) {
       const bool dos = grammar == &lines::dosLines;
-      const std::string expected = patchModel<Rule>(modelLines(text, dos), dos);
+      const std::string expected = patchModel(rule, modelLines(text, dos), dos);
       for (const bool scanBlocks : {true, false}) {
-        SCOPED_TRACE(std::string(name) + (dos ? ", DOS" : ", Unix") + (scanBlocks ? ", scan" : ", line step") +
+        SCOPED_TRACE(name + (dos ? ", DOS" : ", Unix") + (scanBlocks ? ", scan" : ", line step") +
                      ", reads of " + std::to_string(readChunk) + ", buffer " + std::to_string(writeBuffer) +
                      ", round " + std::to_string(round));
-        lines::PatchEdit<Rule> edit;
+        lines::PatchEdit<Rule> edit(rule);
         ASSERT_EQ(runPass(scratch, input, {*grammar, readChunk, writeBuffer, scanBlocks}, edit), expected)
             << ::testing::PrintToString(text.substr(0, 300));
       }
@@ -251,6 +279,8 @@ TEST(LinePass, PatchesComeOutAsTheModelSays) {
   expectPatchesAsTheModelSays<LineEndBeforeSpace>("a line end before a space");
   expectPatchesAsTheModelSays<FirstEmptyDropped>("the first empty line dropped");
   expectPatchesAsTheModelSays<EmptyRunsReshaped>("empty runs reshaped");
+  for (const std::size_t width : {std::size_t{0}, std::size_t{3}, std::size_t{70}, std::size_t{255}})
+    expectPatchesAsTheModelSays("an indent of " + std::to_string(width), IndentAfterSpaces{width});
 }
 
 // The break key is acted on at every window the scan takes and every line
