@@ -3,7 +3,8 @@
 // before it. The line pass (line_pass.h) hands the edit the lines it looks
 // at, whole, as the block scan finds them, and every line to its line step
 // that a block cannot take (a line longer than the buffer comes in pieces);
-// both apply the same edit. An edit is a class with:
+// both apply the same edit. A rule stated as patches is an edit too
+// (line_patch.h). An edit is a class with:
 //
 //   LineLooks looks() const
 //       the lines the edit must see; every other line it would copy

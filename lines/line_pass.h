@@ -3,8 +3,9 @@
 // tool's edit (line_edit.h) or, when the edit would leave it as it is,
 // straight to the output. The block scan (line_marks.h) finds the line
 // ends of the bytes at hand and the lines the edit looks at; the lines
-// between two of them are copied in one move, and the edit writes the rest.
-// The line step takes, one line at a time, what the scan leaves: a line
+// between two of them are copied in one move, and the edit writes the rest;
+// a rule stated as patches writes them through the patch walk
+// (patch_walk.h) where a window has no odd line ends. The line step takes, one line at a time, what the scan leaves: a line
 // longer than half the buffer, which it hands over in pieces, and the last
 // line of a text without a line end.
 #pragma once
