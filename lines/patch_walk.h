@@ -6,6 +6,7 @@
 // made of the rule.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -86,6 +87,7 @@ class PatchWalk {
             const std::uint64_t* events, bool afterMark)
       : text_{bytes, limit, lineEnds, events, indents ? indentOf(edit.rule()) : 0},
         ahead_((any(&LinePatch::lineEndBefore) ? lineEnd : 0) + text_.indent) {
+    assert(text_.indent <= longestIndent && "the staging buffer takes an indent of one byte's worth");
     cursor_.markEnd = afterMark ? 0 : none;
     cursor_.pending = seesAfterMark && afterMark ? 0 : none;
   }
