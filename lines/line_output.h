@@ -56,7 +56,7 @@ class LineOutput {
   Outcome<void> writeRepeated(Byte byte, std::size_t count, CheckSite site = {}) {
     TRY(release(site));
     if (count <= room()) [[likely]] {
-      at_ = fillShort(at_, byte, count);
+      at_ = fillPadded(at_, byte, count);
       return {};
     }
     return slowly([&] { return writer_.writeRepeatedSlowly(byte, count, site); });
@@ -99,26 +99,10 @@ class LineOutput {
   // The reader's bytes that the pass lets through lie within these.
   void letThroughFrom(PaddedBytes window) { heldBytes_ = window; }
 
-  // The copies, into the buffer at to, giving the end. A short copy takes
-  // its text in one or two blocks of copyBlock bytes, reading and writing
-  // past the text's end (most lines take one: no loop whose turns vary).
-  static constexpr std::size_t copyBlock = 64;
-  static constexpr std::size_t longestShortCopy = 2 * copyBlock;
-  static_assert(longestShortCopy <= PaddedBuffer::spareBehind, "a short copy stays within the spare bytes");
+  // The copies, into the buffer at to, giving the end.
   static Byte* copyBytes(Byte* to, ByteView text) {
     if (!text.empty()) std::memcpy(to, text.data(), text.size());
     return to + text.size();
-  }
-  static Byte* copyShort(Byte* to, PaddedBytes text) {
-    // An empty text may stand nowhere, and the cursor too (no room).
-    if (text.empty()) return to;
-    std::memcpy(to, text.data(), copyBlock);
-    if (text.size() > copyBlock) std::memcpy(to + copyBlock, text.data() + copyBlock, copyBlock);
-    return to + text.size();
-  }
-  static Byte* fillShort(Byte* to, Byte byte, std::size_t count) {
-    for (std::size_t at = 0; at < count; at += copyBlock) std::memset(to + at, byte, copyBlock);
-    return to + count;
   }
   Byte* putLineEnd(Byte* to) const {
     // Two bytes always: the second is spare behind a line end of one.
@@ -127,7 +111,8 @@ class LineOutput {
     return to + lineEndLength_;
   }
   Byte* copyInput(PaddedBytes text) const {
-    return text.size() <= longestShortCopy ? copyShort(at_, text) : copyBytes(at_, text.view());
+    // An empty text may stand nowhere, and the cursor too (no room).
+    return text.empty() ? at_ : copyPadded(at_, text.data(), text.size());
   }
   Outcome<void> copyFromInput(PaddedBytes text, CheckSite site) {
     if (text.size() <= room()) [[likely]] {

@@ -317,19 +317,16 @@ Outcome<void> LinePass::walkWindow(Edit& edit, PaddedBytes bytes) {
 template <const LineGrammar& grammar, class Edit>
 Outcome<void> LinePass::patchWindow(Edit& edit, PaddedBytes bytes, bool events) {
   using Walk = PatchWalk<grammar, Edit>;
-  using Rule = typename Edit::PatchRule;
   constexpr std::size_t block = 64;
   const std::size_t words = (bytes.size() + block - 1) / block;
   const std::size_t lastEnd = lastBit(lineEnds_, words, 0);
   if (lastEnd == none) return {};
   const std::size_t limit = lastEnd + grammar.afterWritersEnd();
   const bool afterMark = lastEdited_ && edit.markedLast();
+  Walk walk(edit, bytes, limit, lineEnds_, events_, afterMark);
   // A window without a line the rule looks at is let through whole by the
-  // walk, which writes a long span from where it stands.
-  const bool firstLooked = (Edit::seesAfterMark && afterMark) ||
-                           (lineEnds_[0] & 1 ? Rule::looks.empty : static_cast<int>(bytes[0]) == Rule::looks.firstByte);
-  if (!events && !firstLooked) return walkWindowOf<false, false>(edit, bytes);
-  Walk walk(edit, bytes.data(), limit, lineEnds_, events_, afterMark);
+  // general walk, which writes a long span from where it stands.
+  if (!walk.patchesAny(events)) return walkWindowOf<false, false>(edit, bytes);
   LineOutput output(writer_);
   for (std::size_t at = 0; at < limit;) {
     const std::size_t fits = walk.fits(output.room());

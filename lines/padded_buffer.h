@@ -10,6 +10,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/bytes.h"
 
@@ -80,5 +81,29 @@ class PaddedBuffer {
   Byte* data_ = nullptr;
   std::size_t capacity_ = 0;
 };
+
+// The block moves, into a padded buffer at to, giving the end of what they
+// wrote. A short copy takes the size bytes from from, within a padded
+// buffer too, in one or two blocks of 64, reading and writing past their
+// end (most lines take one: no loop whose turns vary); a longer one is one
+// memcpy. A fill writes whole blocks.
+inline constexpr std::size_t paddedBlock = 64;
+inline constexpr std::size_t longestShortCopy = 2 * paddedBlock;
+static_assert(longestShortCopy <= PaddedBuffer::spareBehind, "a short copy stays within the spare bytes");
+
+inline Byte* copyPadded(Byte* to, const Byte* from, std::size_t size) {
+  if (size <= longestShortCopy) [[likely]] {
+    std::memcpy(to, from, paddedBlock);
+    if (size > paddedBlock) std::memcpy(to + paddedBlock, from + paddedBlock, paddedBlock);
+  } else {
+    std::memcpy(to, from, size);
+  }
+  return to + size;
+}
+
+inline Byte* fillPadded(Byte* to, Byte byte, std::size_t count) {
+  for (std::size_t at = 0; at < count; at += paddedBlock) std::memset(to + at, byte, paddedBlock);
+  return to + count;
+}
 
 }  // namespace lines

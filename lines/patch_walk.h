@@ -9,11 +9,11 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "lines/byte_scan.h"
 #include "lines/line_ends.h"
 #include "lines/line_patch.h"
+#include "lines/padded_buffer.h"
 
 namespace lines {
 
@@ -77,15 +77,16 @@ class PatchWalk {
   static constexpr std::size_t longestIndent = 255;
   // What a line gets ahead of it at most: a line end and an indent.
   static constexpr std::size_t longestAhead = (any(&LinePatch::lineEndBefore) ? lineEnd : 0) + (indents ? longestIndent : 0);
-  // A buffer that takes the patched lines of one block.
-  static constexpr std::size_t stagingSize = block + (block / lineEnd + 1) * longestAhead + 2 * block;
+  // A buffer that takes the patched lines of one block, and the spare
+  // bytes of a short copy behind them.
+  static constexpr std::size_t stagingSize = block + (block / lineEnd + 1) * longestAhead + longestShortCopy;
 
   // The lines of a window up to limit, the start of the first line that
   // does not end in it; afterMark: the line before it was a mark that the
   // rule saw.
-  PatchWalk(const Edit& edit, const Byte* bytes, std::size_t limit, const std::uint64_t* lineEnds,
+  PatchWalk(const Edit& edit, PaddedBytes bytes, std::size_t limit, const std::uint64_t* lineEnds,
             const std::uint64_t* events, bool afterMark)
-      : text_{bytes, limit, lineEnds, events, indents ? indentOf(edit.rule()) : 0},
+      : text_{bytes.data(), limit, lineEnds, events, indents ? indentOf(edit.rule()) : 0},
         ahead_((any(&LinePatch::lineEndBefore) ? lineEnd : 0) + text_.indent) {
     assert(text_.indent <= longestIndent && "the staging buffer takes an indent of one byte's worth");
     cursor_.markEnd = afterMark ? 0 : none;
@@ -112,6 +113,10 @@ class PatchWalk {
     return walker.out;
   }
 
+  // Whether the walk patches any line of the window, given whether the
+  // scan marked an event.
+  bool patchesAny(bool events) const { return events || cursor_.pending == 0 || firstLineLooked(text_); }
+
   // The start of the last line the rule saw, or none; whether it was a
   // mark, and whether it was dropped.
   std::size_t lastSeen() const { return cursor_.lastSeen; }
@@ -120,7 +125,7 @@ class PatchWalk {
 
  private:
   struct Text {
-    const Byte* in;
+    const Byte* in;  // of a padded buffer
     std::size_t limit;
     const std::uint64_t* lineEnds;
     const std::uint64_t* events;
@@ -141,7 +146,7 @@ class PatchWalk {
     Byte* out;
 
     void walk(std::size_t begin, std::size_t end) {
-      std::uint64_t carry = begin == 0 ? firstLineLooked() : text.events[begin / block - 1] >> (block - lineEnd);
+      std::uint64_t carry = begin == 0 ? firstLineLooked(text) : text.events[begin / block - 1] >> (block - lineEnd);
       // The lines looked at that start in the block at i, up to the bit
       // inside (from the line ends before them).
       const auto patchBlock = [&](std::size_t i, std::uint64_t inside) {
@@ -191,7 +196,7 @@ class PatchWalk {
       out += patches.ahead[which];
       cursor.from = start + patches.skipped[which];
       if constexpr (indents) {
-        if (patches.patch[which].indentBefore) fill(text.indent);
+        if (patches.patch[which].indentBefore) out = fillPadded(out, ' ', text.indent);
       }
       if constexpr (skipsSpaces) {
         if (patches.patch[which].spacesSkipped) cursor.from += spaces;
@@ -214,27 +219,16 @@ class PatchWalk {
       if (lineEndAt(start)) return LineKind::empty;
       return static_cast<int>(text.in[start]) == Rule::looks.firstByte ? LineKind::firstByte : LineKind::other;
     }
-    // The input's bytes from from to to, copied in blocks past their end
-    // where they are short.
-    void copy(std::size_t from, std::size_t to) {
-      const std::size_t size = to - from;
-      if (size <= 2 * block) [[likely]] {
-        std::memcpy(out, text.in + from, block);
-        if (size > block) std::memcpy(out + block, text.in + from + block, block);
-      } else {
-        std::memcpy(out, text.in + from, size);
-      }
-      out += size;
-    }
-    void fill(std::size_t count) {
-      for (std::size_t at = 0; at < count; at += block) std::memset(out + at, ' ', block);
-      out += count;
-    }
-    std::uint64_t firstLineLooked() const {
-      if (lineEndAt(0)) return Rule::looks.empty;
-      return static_cast<int>(text.in[0]) == Rule::looks.firstByte;
-    }
+    // The input's bytes from from to to.
+    void copy(std::size_t from, std::size_t to) { out = copyPadded(out, text.in + from, to - from); }
   };
+
+  // Whether the rule looks at the window's first line by its kind: the
+  // events show the lines after a line end only.
+  static bool firstLineLooked(const Text& text) {
+    if (text.lineEnds[0] & 1) return Rule::looks.empty;
+    return static_cast<int>(text.in[0]) == Rule::looks.firstByte;
+  }
 
   const Text text_;
   const std::size_t ahead_;  // what a line gets ahead of it at most
