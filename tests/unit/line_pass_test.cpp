@@ -273,6 +273,24 @@ void expectPatchesAsTheModelSays(const std::string& name, const Rule& rule = {})
       }
     }
   }
+  // Marks whose lines end where a block ends, every other block, so that
+  // the line after one begins where the output's room ends the walk.
+  for (const LineGrammar* grammar : {&lines::dosLines, &lines::unixLines}) {
+    const bool dos = grammar == &lines::dosLines;
+    const std::string lineEnd = dos ? "\r\n" : "\n";
+    std::string text;
+    for (int block = 0; block < 3000; ++block)
+      text += block % 2 == 0 ? std::string(64 - 2 * lineEnd.size(), 'x') + lineEnd + lineEnd
+                             : std::string(64 - lineEnd.size(), block % 4 == 1 ? ' ' : 'y') + lineEnd;
+    const std::string input = scratch.write("in.txt", text);
+    const std::string expected = patchModel(rule, modelLines(text, dos), dos);
+    for (const std::size_t writeBuffer : writeBuffers) {
+      SCOPED_TRACE(name + (dos ? ", DOS" : ", Unix") + ", marks at the ends of blocks, buffer " +
+                   std::to_string(writeBuffer));
+      lines::PatchEdit<Rule> edit(rule);
+      ASSERT_EQ(runPass(scratch, input, {*grammar, 128 * 1024, writeBuffer, true}, edit), expected);
+    }
+  }
 }
 
 TEST(LinePass, PatchesComeOutAsTheModelSays) {
