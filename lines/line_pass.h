@@ -178,6 +178,7 @@ class LinePass::WindowWalk {
   Outcome<std::size_t> passUnlooked() {
     if constexpr (byLength) {
       if (looks_.every) return nextEnd();
+      if constexpr (!oddEnds) return passShortLines();
       // The line ends are taken a bit at a time, up to a longer line.
       std::size_t word = p_ / 64;
       std::uint64_t bits = lineEnds_[word] & (~std::uint64_t{0} << (p_ % 64));
@@ -206,6 +207,51 @@ class LinePass::WindowWalk {
         if (!oddEnds || looksAtLine()) return nextEnd();
       }
     }
+  }
+
+  // passUnlooked of lines looked at by their length, where every line end
+  // is the writer's: a word of line ends is taken whole when none of its
+  // lines can be longer, as its first line end and its span show.
+  std::size_t passShortLines() {
+    constexpr std::size_t lineEnd = grammar.afterWritersEnd();
+    const std::size_t longest = looks_.longerThan;
+    std::size_t word = p_ / 64;
+    std::uint64_t bits = lineEnds_[word] & (~std::uint64_t{0} << (p_ % 64));
+    std::size_t start = p_;  // of the line that ends at the next bit
+    for (;;) {
+      while (bits == 0) {
+        if (++word == words_) {
+          passShortTo(start);
+          return none;
+        }
+        bits = lineEnds_[word];
+      }
+      const std::size_t first = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+      if (first - start > longest) {
+        passShortTo(start);
+        return first;
+      }
+      start = first + lineEnd;
+      const std::size_t last = 64 * word + 63 - static_cast<std::size_t>(std::countl_zero(bits));
+      if (last - first > longest + lineEnd) {
+        // A line between two line ends of the word may be longer.
+        for (bits &= bits - 1; bits != 0; bits &= bits - 1) {
+          const std::size_t at = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+          if (at - start > longest) {
+            passShortTo(start);
+            return at;
+          }
+          start = at + lineEnd;
+        }
+      } else {
+        start = last + lineEnd;
+      }
+      bits = 0;
+    }
+  }
+  void passShortTo(std::size_t start) {
+    if (start != p_) lastEdited_ = false;
+    p_ = start;
   }
 
   // The lines from p_ to the one that ends at end pass unchanged; the last
