@@ -11,6 +11,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "platform/bytes.h"
 
@@ -67,6 +68,12 @@ class PaddedBuffer {
   // memory for it.
   bool allocate(std::size_t capacity);
   bool allocated() const { return data_ != nullptr; }
+  // Trades its bytes for the other buffer's.
+  void swap(PaddedBuffer& other) {
+    std::swap(storage_, other.storage_);
+    std::swap(data_, other.data_);
+    std::swap(capacity_, other.capacity_);
+  }
   Byte* data() { return data_; }
   const Byte* data() const { return data_; }
   std::size_t capacity() const { return capacity_; }

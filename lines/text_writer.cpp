@@ -44,6 +44,7 @@ Outcome<void> TextWriter::openReplacement(const char* name, const char* folder, 
 
 Outcome<void> TextWriter::truncate(CheckSite site) {
   TRY(outputCheck(site));
+  TRY(waitBehind());
   return check(file_.truncate(), site, StopFile::output);
 }
 
@@ -55,11 +56,37 @@ Outcome<void> TextWriter::useStandardOutput(CheckSite site) {
 }
 
 Outcome<void> TextWriter::makeRoom(CheckSite site) {
-  if (capacity_ == fullCapacity_) return flush(count_, site);
+  if (capacity_ == fullCapacity_) return handOver(site);
   const std::size_t grown = capacity_ == 0 ? std::min(firstCapacity, fullCapacity_) : std::min(2 * capacity_, fullCapacity_);
   if (!buffer_.allocate(grown)) return Stop::at(Code::outOfMemory, site);
   capacity_ = grown;
   setQuickRoom();
+  return {};
+}
+
+Outcome<void> TextWriter::handOver(CheckSite site) {
+  if (!behind_.suits(file_)) return flush(count_, site);
+  TRY(waitBehind());
+  if (behindBuffer_.capacity() != capacity_ && !behindBuffer_.allocate(capacity_)) return flush(count_, site);
+  buffer_.swap(behindBuffer_);
+  behindCount_ = count_;
+  behindSite_ = site;
+  behind_.start(file_, behindBuffer_.data(), behindCount_);
+  count_ = 0;
+  return {};
+}
+
+Outcome<void> TextWriter::waitBehind() {
+  if (!behind_.busy()) return {};
+  const platform::Result<std::size_t> written = behind_.wait();
+  if (!written.ok()) {
+    // What the failed write held is gone, as with a block the disk
+    // refused, and so is what waits behind it.
+    count_ = 0;
+    file_.cutToWholeBlocks(blockSize);
+    return Stop::at(written.failure(), behindSite_).about(StopFile::output);
+  }
+  if (written.value() < behindCount_) return Stop::breakKey();
   return {};
 }
 
@@ -107,6 +134,8 @@ Outcome<void> TextWriter::put(const Byte* bytes, std::size_t count, CheckSite si
 }
 
 Outcome<void> TextWriter::flush(std::size_t count, CheckSite site) {
+  // Whatever is written here goes after what is written behind.
+  TRY(waitBehind());
   if (count == 0) return {};
   const platform::Result<std::size_t> written = file_.write(buffer_.data(), count);
   if (!written.ok()) {
@@ -145,6 +174,8 @@ Outcome<void> TextWriter::close(CheckSite site) {
 }
 
 void TextWriter::abandon(bool withoutWaiting) {
+  // The write behind ends first: it holds full blocks only.
+  static_cast<void>(waitBehind());
   if (file_.replacing()) {
     count_ = 0;
     file_.drop();

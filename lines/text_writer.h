@@ -9,8 +9,11 @@
 // of the last, partial block are lost. To save system calls the blocks are
 // gathered in a buffer (a whole number of blocks) and written when it
 // fills, at the close and at the end of a run; a span longer than the
-// buffer goes out in whole blocks from where it stands. A character device
-// (a terminal, /dev/null) gets every operation's bytes at once.
+// buffer goes out in whole blocks from where it stands. A full buffer of a
+// regular file is written behind (platform::WriteBehind) while a second
+// one fills; a failure of that write ends the run at the next write, with
+// the place of the one that failed. A character device (a terminal,
+// /dev/null) gets every operation's bytes at once.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +23,7 @@
 #include "lines/padded_buffer.h"
 #include "lines/stop.h"
 #include "platform/host_file.h"
+#include "platform/write_behind.h"
 
 namespace lines {
 
@@ -79,6 +83,11 @@ class TextWriter {
   Outcome<void> put(const Byte* bytes, std::size_t count, CheckSite site);
   // Grows the buffer, or writes it out when it has its full size.
   Outcome<void> makeRoom(CheckSite site);
+  // Writes a full buffer behind, or here when the file does not suit.
+  Outcome<void> handOver(CheckSite site);
+  // Waits for the write behind, if one is at hand; its failure is the
+  // run's.
+  Outcome<void> waitBehind();
   // Writes out the first count bytes of the buffer and keeps the rest.
   Outcome<void> flush(std::size_t count, CheckSite site);
   // Writes bytes that stand outside the buffer.
@@ -87,6 +96,10 @@ class TextWriter {
   const LineGrammar& grammar_;
   platform::HostFile file_;
   PaddedBuffer buffer_;
+  PaddedBuffer behindBuffer_;  // what the write behind writes
+  platform::WriteBehind behind_;
+  std::size_t behindCount_ = 0;
+  CheckSite behindSite_;
   std::size_t capacity_ = 0;  // grows up to fullCapacity_
   std::size_t count_ = 0;     // the bytes that wait
   std::size_t quickRoom_ = 0;  // see setQuickRoom

@@ -157,6 +157,10 @@ TEST_F(TextWriterTest, AnEndWithoutCloseKeepsOnlyTheFullBlocks) {
       {bufferSize, {50, 3 * bufferSize + 77, 10}},
       {256, {100, 100, 100, 1000, 1}},
       {384, {383, 2}},
+      // Full buffers written behind, the last one still being written
+      // when the run ends.
+      {bufferSize, std::vector<std::size_t>(300, 1000)},
+      {bufferSize, std::vector<std::size_t>(131, 1000)},
   };
   for (const auto& c : cases) {
     std::size_t total = 0;

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#include "platform/write_behind.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <new>
+
+namespace platform {
+
+struct WriteBehind::Thread {
+  pthread_t id;
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
+  // Guarded by lock: the write handed over, and its end.
+  HostFile* file = nullptr;
+  const void* bytes = nullptr;
+  std::size_t count = 0;
+  bool handedOver = false;
+  bool done = false;
+  bool quit = false;
+  Result<std::size_t> written = std::size_t{0};
+
+  static void* run(void* self) {
+    static_cast<Thread*>(self)->work();
+    return nullptr;
+  }
+  void work() {
+    pthread_mutex_lock(&lock);
+    for (;;) {
+      while (!handedOver && !quit) pthread_cond_wait(&changed, &lock);
+      if (!handedOver) break;
+      handedOver = false;
+      pthread_mutex_unlock(&lock);
+      // The file is the caller's, which touches it only after wait.
+      const Result<std::size_t> result = file->write(bytes, count);
+      pthread_mutex_lock(&lock);
+      written = result;
+      done = true;
+      pthread_cond_broadcast(&changed);
+    }
+    pthread_mutex_unlock(&lock);
+  }
+};
+
+WriteBehind::~WriteBehind() {
+  if (thread_ == nullptr) return;
+  if (busy_) static_cast<void>(wait());
+  pthread_mutex_lock(&thread_->lock);
+  thread_->quit = true;
+  pthread_cond_broadcast(&thread_->changed);
+  pthread_mutex_unlock(&thread_->lock);
+  pthread_join(thread_->id, nullptr);
+  delete thread_;
+}
+
+bool WriteBehind::suits(const HostFile& file) {
+  if (file.kind() != FileKind::regular || failedToStart_) return false;
+  if (thread_ != nullptr) return true;
+  thread_ = new (std::nothrow) Thread;
+  if (thread_ == nullptr) {
+    failedToStart_ = true;
+    return false;
+  }
+  // The thread starts with every signal blocked: it inherits this mask.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  // A write needs little stack; a small one keeps the run within a tight
+  // limit of address space.
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 64 * 1024);
+  const bool started = pthread_create(&thread_->id, &attributes, Thread::run, thread_) == 0;
+  pthread_attr_destroy(&attributes);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (!started) {
+    delete thread_;
+    thread_ = nullptr;
+    failedToStart_ = true;
+  }
+  return started;
+}
+
+void WriteBehind::start(HostFile& file, const void* bytes, std::size_t count) {
+  pthread_mutex_lock(&thread_->lock);
+  thread_->file = &file;
+  thread_->bytes = bytes;
+  thread_->count = count;
+  thread_->done = false;
+  thread_->handedOver = true;
+  pthread_cond_broadcast(&thread_->changed);
+  pthread_mutex_unlock(&thread_->lock);
+  busy_ = true;
+}
+
+Result<std::size_t> WriteBehind::wait() {
+  pthread_mutex_lock(&thread_->lock);
+  while (!thread_->done) pthread_cond_wait(&thread_->changed, &thread_->lock);
+  const Result<std::size_t> written = thread_->written;
+  pthread_mutex_unlock(&thread_->lock);
+  busy_ = false;
+  return written;
+}
+
+}  // namespace platform
