@@ -1,12 +1,47 @@
 // SPDX-License-Identifier: MIT
 #include "platform/write_behind.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <new>
 
 namespace platform {
+namespace {
+
+// Whether a processor is free for the thread: the run may use more than
+// one, and fewer tasks are ready to run than it may use (the fourth field
+// of /proc/loadavg, the run's own included). A batch that keeps every
+// processor busy is faster without the thread's extra work.
+bool processorFree() {
+  cpu_set_t processors;
+  if (sched_getaffinity(0, sizeof processors, &processors) != 0) return false;
+  const int usable = CPU_COUNT(&processors);
+  if (usable < 2) return false;
+  const int file = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+  if (file < 0) return true;
+  char text[128];
+  const ssize_t got = ::read(file, text, sizeof text - 1);
+  ::close(file);
+  if (got <= 0) return true;
+  text[got] = '\0';
+  // "0.50 0.40 0.30 3/250 12345": the field before the slash.
+  const char* field = text;
+  for (int spaces = 0; spaces < 3 && field != nullptr; ++spaces) {
+    field = std::strchr(field, ' ');
+    if (field != nullptr) ++field;
+  }
+  if (field == nullptr) return true;
+  return std::atoi(field) < usable;
+}
+
+}  // namespace
 
 struct WriteBehind::Thread {
   pthread_t id;
@@ -57,6 +92,10 @@ WriteBehind::~WriteBehind() {
 bool WriteBehind::suits(const HostFile& file) {
   if (file.kind() != FileKind::regular || failedToStart_) return false;
   if (thread_ != nullptr) return true;
+  if (!processorFree()) {
+    failedToStart_ = true;
+    return false;
+  }
   thread_ = new (std::nothrow) Thread;
   if (thread_ == nullptr) {
     failedToStart_ = true;

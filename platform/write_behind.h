@@ -23,7 +23,8 @@ class WriteBehind {
   ~WriteBehind();
 
   // Whether writes to file can go behind: a regular file, on a host whose
-  // thread could be started.
+  // thread could be started, with a processor free for it when the first
+  // write is handed over (asked once).
   bool suits(const HostFile& file);
   // Starts the write of the bytes to file, which must stay as they are
   // until wait; none may be at hand.
@@ -36,7 +37,7 @@ class WriteBehind {
  private:
   struct Thread;
   Thread* thread_ = nullptr;
-  bool failedToStart_ = false;
+  bool failedToStart_ = false;  // or found no processor free
   bool busy_ = false;
 };
 
