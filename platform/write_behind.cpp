@@ -90,15 +90,15 @@ WriteBehind::~WriteBehind() {
 }
 
 bool WriteBehind::suits(const HostFile& file) {
-  if (file.kind() != FileKind::regular || failedToStart_) return false;
+  if (file.kind() != FileKind::regular || declined_) return false;
   if (thread_ != nullptr) return true;
   if (!processorFree()) {
-    failedToStart_ = true;
+    declined_ = true;
     return false;
   }
   thread_ = new (std::nothrow) Thread;
   if (thread_ == nullptr) {
-    failedToStart_ = true;
+    declined_ = true;
     return false;
   }
   // The thread starts with every signal blocked: it inherits this mask.
@@ -116,7 +116,7 @@ bool WriteBehind::suits(const HostFile& file) {
   if (!started) {
     delete thread_;
     thread_ = nullptr;
-    failedToStart_ = true;
+    declined_ = true;
   }
   return started;
 }

@@ -37,7 +37,7 @@ class WriteBehind {
  private:
   struct Thread;
   Thread* thread_ = nullptr;
-  bool failedToStart_ = false;  // or found no processor free
+  bool declined_ = false;  // the thread did not start, or no processor was free
   bool busy_ = false;
 };
 

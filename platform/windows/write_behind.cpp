@@ -5,8 +5,6 @@
 
 namespace platform {
 
-struct WriteBehind::Thread {};
-
 WriteBehind::~WriteBehind() = default;
 
 bool WriteBehind::suits(const HostFile&) { return false; }
