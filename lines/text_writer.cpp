@@ -110,8 +110,11 @@ Outcome<void> TextWriter::writeRepeatedSlowly(Byte byte, std::size_t count, Chec
 }
 
 Outcome<void> TextWriter::put(const Byte* bytes, std::size_t count, CheckSite site) {
+  // A span longer than the buffer goes out from where it stands, but into a
+  // file written behind it is copied, so that its write overlaps the work.
+  const bool inPlace = count >= fullCapacity_ && !behind_.suits(file_);
   while (count > 0) {
-    if (count >= fullCapacity_ && count_ % blockSize == 0) {
+    if (inPlace && count >= fullCapacity_ && count_ % blockSize == 0) {
       // Longer than the buffer: what waits goes out, then the span's whole
       // blocks from where they stand; its last partial block is kept.
       TRY(flush(count_, site));
@@ -123,7 +126,7 @@ Outcome<void> TextWriter::put(const Byte* bytes, std::size_t count, CheckSite si
     }
     if (count_ == capacity_) TRY(makeRoom(site));
     std::size_t room = capacity_ - count_;
-    if (count >= fullCapacity_) room = std::min(room, blockSize - count_ % blockSize);
+    if (inPlace && count >= fullCapacity_) room = std::min(room, blockSize - count_ % blockSize);
     const std::size_t taken = std::min(count, room);
     std::memcpy(buffer_.data() + count_, bytes, taken);
     count_ += taken;
