@@ -111,7 +111,7 @@ Outcome<void> TextWriter::writeRepeatedSlowly(Byte byte, std::size_t count, Chec
 
 Outcome<void> TextWriter::put(const Byte* bytes, std::size_t count, CheckSite site) {
   // A span longer than the buffer goes out from where it stands, but into a
-  // file written behind it is copied, so that its write overlaps the work.
+  // file written behind it is copied: its write then runs beside the work.
   const bool inPlace = count >= fullCapacity_ && !behind_.suits(file_);
   while (count > 0) {
     if (inPlace && count >= fullCapacity_ && count_ % blockSize == 0) {

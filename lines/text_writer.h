@@ -8,12 +8,12 @@
 // the file leaves in it exactly the full blocks handed over, and the bytes
 // of the last, partial block are lost. To save system calls the blocks are
 // gathered in a buffer (a whole number of blocks) and written when it
-// fills, at the close and at the end of a run; a span longer than the
-// buffer goes out in whole blocks from where it stands. A full buffer of a
-// regular file is written behind (platform::WriteBehind) while a second
-// one fills; a failure of that write ends the run at the next write, with
-// the place of the one that failed. A character device (a terminal,
-// /dev/null) gets every operation's bytes at once.
+// fills, at the close and at the end of a run. A full buffer of a regular
+// file is written behind (platform::WriteBehind) while a second one fills;
+// a failure of that write ends the run at the next write, with the place
+// of the one that failed. Where none goes behind, a span longer than the
+// buffer goes out in whole blocks from where it stands. A character
+// device (a terminal, /dev/null) gets every operation's bytes at once.
 #pragma once
 
 #include <cstddef>
