@@ -76,16 +76,18 @@ Outcome<void> TextWriter::handOver(CheckSite site) {
   return {};
 }
 
+Stop TextWriter::refused(platform::Code code, CheckSite site) {
+  // What the failed write held is gone, as with a block the disk refused,
+  // and so is what waits behind it.
+  count_ = 0;
+  file_.cutToWholeBlocks(blockSize);
+  return Stop::at(code, site).about(StopFile::output);
+}
+
 Outcome<void> TextWriter::waitBehind() {
   if (!behind_.busy()) return {};
   const platform::Result<std::size_t> written = behind_.wait();
-  if (!written.ok()) {
-    // What the failed write held is gone, as with a block the disk
-    // refused, and so is what waits behind it.
-    count_ = 0;
-    file_.cutToWholeBlocks(blockSize);
-    return Stop::at(written.failure(), behindSite_).about(StopFile::output);
-  }
+  if (!written.ok()) return refused(written.failure(), behindSite_);
   if (written.value() < behindCount_) return Stop::breakKey();
   return {};
 }
@@ -141,12 +143,7 @@ Outcome<void> TextWriter::flush(std::size_t count, CheckSite site) {
   TRY(waitBehind());
   if (count == 0) return {};
   const platform::Result<std::size_t> written = file_.write(buffer_.data(), count);
-  if (!written.ok()) {
-    // What a failed write held is gone, as with a block the disk refused.
-    count_ = 0;
-    file_.cutToWholeBlocks(blockSize);
-    return Stop::at(written.failure(), site).about(StopFile::output);
-  }
+  if (!written.ok()) return refused(written.failure(), site);
   std::memmove(buffer_.data(), buffer_.data() + written.value(), count_ - written.value());
   count_ -= written.value();
   // The break key left a pipe that does not drain.
@@ -155,10 +152,9 @@ Outcome<void> TextWriter::flush(std::size_t count, CheckSite site) {
 }
 
 Outcome<void> TextWriter::writeOut(const Byte* bytes, std::size_t count, CheckSite site) {
-  const platform::Result<std::size_t> wrote = file_.write(bytes, count);
-  if (!wrote.ok()) file_.cutToWholeBlocks(blockSize);
-  const std::size_t written = TRY(check(wrote, site, StopFile::output));
-  if (written < count) return Stop::breakKey();
+  const platform::Result<std::size_t> written = file_.write(bytes, count);
+  if (!written.ok()) return refused(written.failure(), site);
+  if (written.value() < count) return Stop::breakKey();
   return {};
 }
 

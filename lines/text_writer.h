@@ -88,6 +88,9 @@ class TextWriter {
   // Waits for the write behind, if one is at hand; its failure is the
   // run's.
   Outcome<void> waitBehind();
+  // A write the file refused ends the run: the file keeps its whole
+  // blocks, and the bytes that wait are dropped.
+  Stop refused(platform::Code code, CheckSite site);
   // Writes out the first count bytes of the buffer and keeps the rest.
   Outcome<void> flush(std::size_t count, CheckSite site);
   // Writes bytes that stand outside the buffer.
