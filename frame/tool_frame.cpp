@@ -222,12 +222,14 @@ Outcome<void> ToolFrame::passAndClose(Tool& tool) {
   return output_.close();
 }
 
+void ToolFrame::keepKeysOutOfText(int index) {
+  if (namesStandardStream(argument(index)) || platform::namesStandardInput(options_.arguments.name(index)))
+    keys_.refuseStandardInput();
+}
+
 Outcome<void> ToolFrame::twoNames(Tool& tool) {
   TRY(checkArguments(tool));
-  // The text on standard input leaves no keyboard there.
-  const bool textOnStandardInput =
-      namesStandardStream(argument(1)) || platform::namesStandardInput(options_.arguments.name(1));
-  if (textOnStandardInput) keys_.refuseStandardInput();
+  keepKeysOutOfText(1);
   if (tool.parameterStepPoint() == Tool::ParameterStep::beforeInputOpen) TRY(tool.parameterStep(*this));
   TRY(openInput(argument(1), options_.arguments.name(1)));
   if (tool.parameterStepPoint() == Tool::ParameterStep::afterInputOpen) TRY(tool.parameterStep(*this));
@@ -300,7 +302,9 @@ Outcome<void> ToolFrame::summary(int done, int failed) {
 
 int ToolFrame::batch(Tool& tool) {
   if (const Outcome<void> checked = checkBatch(); !checked.ok()) return endFile(checked);
-  // The questions come once, before the first file.
+  // The questions come once, before the first file; standard input may
+  // read any of the FILEs.
+  for (int index = 1; index <= argumentCount(); ++index) keepKeysOutOfText(index);
   if (tool.parameterStepPoint() != Tool::ParameterStep::none) {
     if (const Outcome<void> asked = tool.parameterStep(*this); !asked.ok()) return endFile(asked);
   }

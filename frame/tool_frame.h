@@ -97,6 +97,9 @@ class ToolFrame {
   Outcome<void> checkArguments(const Tool& tool);
   Outcome<void> checkBatch();
   Outcome<void> twoNames(Tool& tool);
+  // A text read from standard input leaves no keyboard there: a question
+  // then ends the run, and takes no keys out of the text.
+  void keepKeysOutOfText(int index);
   Outcome<void> openInput(ByteView shownName, const char* name);
   // The notes of a text that the options seem not to fit, at its first read.
   Outcome<void> noteTextForm();

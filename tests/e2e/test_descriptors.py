@@ -345,3 +345,24 @@ def test_a_question_reads_nothing_when_standard_input_carries_the_text(tool, tex
     if text_name != "in.txt":
         assert result.stdout.endswith(text), "nothing of the text was read as keys"
     assert not (scratch / "out.txt").exists()
+
+
+@pytest.mark.parametrize("tool, names", [
+    ("zeltu5", "-i a.txt in.txt"),
+    ("zeltu4", "-i in.txt a.txt"),
+    ("zeltu5", "-o out a.txt in.txt"),
+    ("zeltu4", "-o out in.txt"),
+])
+def test_a_batch_asks_nothing_of_a_standard_input_that_reads_one_of_its_files(tool, names, scratch):
+    """zeltu5 -i a.txt in.txt < in.txt once took its answers out of in.txt
+    and rewrote both files with them."""
+    text = b"10\r\ny text\r\n"
+    (scratch / "in.txt").write_bytes(text)
+    (scratch / "a.txt").write_bytes(TEXT)
+    (scratch / "out").mkdir()
+    result = shell(f"{tool} {names}; cat", scratch, stdin=open(scratch / "in.txt"))
+    assert result.stdout.startswith(b"Runtime error 162 at ")
+    assert result.stdout.endswith(text), "nothing of the text was read as keys"
+    assert (scratch / "in.txt").read_bytes() == text
+    assert (scratch / "a.txt").read_bytes() == TEXT
+    assert sorted(os.listdir(scratch)) == ["a.txt", "in.txt", "out"] and os.listdir(scratch / "out") == []
