@@ -26,23 +26,77 @@ struct HostFile::Replacement {
 
 namespace {
 
-// The last component of a name, without the slashes after it.
-const char* lastComponent(const char* name, char (&into)[NAME_MAX + 1]) {
+// The last component of a name, without the slashes after it; gives
+// where it starts in the name, or none when it is too long.
+constexpr std::size_t none = ~std::size_t{0};
+std::size_t lastComponent(const char* name, char (&into)[NAME_MAX + 1]) {
   std::size_t end = std::strlen(name);
   while (end > 1 && name[end - 1] == '/') --end;
   std::size_t start = end;
   while (start > 0 && name[start - 1] != '/') --start;
-  if (end - start > NAME_MAX) return nullptr;
+  if (end - start > NAME_MAX) return none;
   std::memcpy(into, name + start, end - start);
   into[end - start] = '\0';
-  return into;
+  return start;
 }
 
-Result<int> openFolder(const char* folder) {
+// Opens a folder from the folder at (AT_FDCWD: the current one). Where the
+// user may write in it but not list it, it is opened as a place only: what
+// counts is the right to write there, as for a new file beside the old.
+Result<int> openFolder(int at, const char* folder, FileOperation operation) {
+  int flags = O_RDONLY;
   for (;;) {
-    const int descriptor = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor = openat(at, folder, flags | O_DIRECTORY | O_CLOEXEC);
     if (descriptor >= 0) return descriptor;
-    if (errno != EINTR) return codeFromErrno(errno == ENOENT ? ENOTDIR : errno, FileOperation::create, folder);
+#ifdef O_PATH
+    if (errno == EACCES && flags == O_RDONLY) {
+      flags = O_PATH;
+      continue;
+    }
+#endif
+    if (errno != EINTR) return codeFromErrno(errno == ENOENT ? ENOTDIR : errno, operation, folder);
+  }
+}
+
+// Opens the folder that name stands in, from the folder at, and copies
+// the name's last component into leaf.
+Result<int> openFolderOf(int at, const char* name, char (&leaf)[NAME_MAX + 1]) {
+  std::size_t length = lastComponent(name, leaf);
+  if (length == none) return Code::pathNotFound;
+  // All before the last slash: "/" for a name at the root, "." for one
+  // without a slash.
+  while (length > 1 && name[length - 1] == '/') --length;
+  if (length == 0) return openFolder(at, ".", FileOperation::open);
+  char folder[PATH_MAX];
+  if (length >= sizeof folder) return codeFromErrno(ENAMETOOLONG, FileOperation::open, name);
+  std::memcpy(folder, name, length);
+  folder[length] = '\0';
+  return openFolder(at, folder, FileOperation::open);
+}
+
+// The folder where the file that name leads to stands, and its name there:
+// the links are followed one by one, each from the folder that holds it.
+// No whole path is made, so the folder is found wherever the open found
+// the file: however deep, and whatever the user may not search above the
+// current folder.
+Result<int> openTargetFolder(const char* name, char (&leaf)[NAME_MAX + 1]) {
+  int folder = TRY(openFolderOf(AT_FDCWD, name, leaf));
+  for (int links = 0;; ++links) {
+    char target[PATH_MAX];
+    const ssize_t length = readlinkat(folder, leaf, target, sizeof target);
+    if (length < 0 && errno == EINVAL) return folder;  // no link: the file itself
+    Result<int> next = Code::pathNotFound;
+    if (length < 0) {
+      next = codeFromErrno(errno, FileOperation::open, name);
+    } else if (links == 40 || static_cast<std::size_t>(length) == sizeof target) {
+      next = codeFromErrno(links == 40 ? ELOOP : ENAMETOOLONG, FileOperation::open, name);
+    } else {
+      target[length] = '\0';
+      next = openFolderOf(target[0] == '/' ? AT_FDCWD : folder, target, leaf);
+    }
+    ::close(folder);
+    if (!next.ok()) return next.failure();
+    folder = next.value();
   }
 }
 
@@ -84,30 +138,10 @@ Result<void> HostFile::openReplacement(const char* name, const char* folder, con
   replacement->keepDate = keepDate;
   replacement->times[0] = old.st_atim;
   replacement->times[1] = old.st_mtim;
-  // Beside the file itself, where its links lead.
-  char* target = nullptr;
-  if (folder == nullptr) {
-    target = realpath(name, nullptr);
-    if (target == nullptr) {
-      const Code code = codeFromErrno(errno, FileOperation::open, name);
-      std::free(replacement);
-      return code;
-    }
-    name = target;
-  }
-  const char* leaf = lastComponent(name, replacement->name);
+  // Beside the file itself, where its links lead; or in the folder given.
   Result<int> opened = Code::pathNotFound;
-  if (leaf != nullptr) {
-    if (folder != nullptr) {
-      opened = openFolder(folder);
-    } else {
-      // The target's folder: all before its last slash ("/" for a file at the root).
-      char* slash = std::strrchr(target, '/');
-      slash[slash == target ? 1 : 0] = '\0';
-      opened = openFolder(target);
-    }
-  }
-  std::free(target);
+  if (folder == nullptr) opened = openTargetFolder(name, replacement->name);
+  else if (lastComponent(name, replacement->name) != none) opened = openFolder(AT_FDCWD, folder, FileOperation::create);
   if (!opened.ok()) {
     std::free(replacement);
     return opened.failure();

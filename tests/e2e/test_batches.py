@@ -26,7 +26,7 @@ import time
 import pytest
 
 from conftest import (NO_ROOT_REASON, TOOL_DIR, TOOLS, UTF8, children_of, crlf, linux_only, may_run_as_root,
-                      run, run_program, screen_lines, tool_path)
+                      run, run_program, screen_lines, shell, tool_path)
 
 pytestmark = linux_only("FIFOs, signals, mount namespaces and the owners of files are the Linux programs' own")
 
@@ -146,6 +146,7 @@ class Batch:
     fed: dict = dataclasses.field(default_factory=dict)  # FIFO -> the bytes a writer sends it
     locked_out: bool = False  # run without the power to pass over permissions
     small_disk: tuple = None  # (folder, size): the folder is a small tmpfs for the run
+    unlisted: list = dataclasses.field(default_factory=list)  # folders the run may write in but not list
 
 
 def plain(tree, name, number):
@@ -209,6 +210,13 @@ def read_only_folder(tree, form):
     locked_folder(tree, "out")
     return Batch(words, {word: Failure(5, stop=(5, "out/" + word[5:], "доступ запрещён")) for word in words},
                  locked_out=True)
+
+
+def unlisted_folder(tree, form):
+    """A folder the user may write in and search but not list (mode 300),
+    as sed -i takes it: the new file is made there all the same."""
+    words = [plain(tree, "work/a.txt", 1), plain(tree, "drop/b.txt", 2), plain(tree, "work/c.txt", 3)]
+    return Batch(words, {}, locked_out=True, unlisted=["drop" if form == "-i" else "out"])
 
 
 def folder_in_the_way(tree, form):
@@ -289,6 +297,7 @@ CASES = {
     "one NAME twice": (same_name_twice, ["-o"]),
     "a read-only folder": (read_only_folder, ["-i", "-o"]),
     "a folder where DIR/NAME goes": (folder_in_the_way, ["-o"]),
+    "a folder to write in but not list": (unlisted_folder, ["-i", "-o"]),
     "a full disk": (full_disk, ["-i", "-o"]),
     "a symbolic link": (symbolic_link, ["-i", "-o"]),
     "a hard link": (hard_link, ["-i", "-o"]),
@@ -363,9 +372,13 @@ def run_batch(tool, form, batch, tree, results, quiet=False, timeout=30):
         (tree / folder).mkdir()
         command = ["unshare", "-m", "sh", "-c", UNSHARE_SCRIPT, "sh", folder, size, str(seed), str(after), *command]
     writers = [feed(tree / path, data) for path, data in batch.fed.items()]
+    for folder in batch.unlisted:
+        (tree / folder).chmod(0o300)
     try:
         ran = run_program(command[0], command[1:], cwd=tree, timeout=timeout)
     finally:
+        for folder in batch.unlisted:
+            (tree / folder).chmod(0o755)
         for descriptor in batch.held:
             os.close(descriptor)
         for path in batch.fed:
@@ -438,6 +451,37 @@ def folder_there(tree):
     plain(tree, "work/blocked.txt", 9)
     (tree / "out/blocked.txt").mkdir(parents=True)
     return Batch(["work/blocked.txt"], {"work/blocked.txt": Failure(5, stop=(5, "out/blocked.txt", "доступ запрещён"))})
+
+
+def test_in_place_a_file_deeper_than_a_whole_path_may_be_long_is_rewritten(tree, results):
+    """The folder's whole path is longer than the system takes (25 folders
+    of 200 letters): in place once failed there with "путь не найден", while
+    the two-name run and -o worked. The file, and the file a link there
+    leads to, are found from the current folder."""
+    step = "d" * 200
+    folder = os.open(tree, os.O_RDONLY)
+    for _ in range(25):
+        os.mkdir(step, dir_fd=folder)
+        inner = os.open(step, os.O_RDONLY, dir_fd=folder)
+        os.close(folder)
+        folder = inner
+    try:
+        for name, number in (("a.txt", 1), ("b.txt", 2)):
+            with open(os.open(name, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=folder), "wb") as written:
+                written.write(text(number))
+        os.mkdir("sub", dir_fd=folder)
+        os.symlink("../b.txt", "sub/up.txt", dir_fd=folder)
+        # The run starts there; a shell's cd would take the whole path.
+        ran = shell("zeltu1 -q -i a.txt sub/up.txt", tree, preexec=lambda: os.fchdir(folder))
+        assert ran.returncode == 0, ran.stdout + ran.stderr
+        for name, number in (("a.txt", 1), ("b.txt", 2)):
+            with open(os.open(name, os.O_RDONLY, dir_fd=folder), "rb") as kept:
+                assert kept.read() == results("zeltu1", text(number)), name
+        assert sorted(os.listdir(folder)) == ["a.txt", "b.txt", "sub"], "no hidden file is left"
+        assert os.readlink("sub/up.txt", dir_fd=folder) == "../b.txt"
+    finally:
+        os.close(folder)
+        shutil.rmtree(tree / step)
 
 
 @pytest.mark.parametrize("form, first, second", [
