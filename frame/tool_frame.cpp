@@ -177,18 +177,18 @@ Outcome<void> ToolFrame::openInput(ByteView shownName, const char* name) {
   return Stop::told(opened.failure());
 }
 
-// The text up to its first line end tells one that the options seem not
-// to fit: one of UTF-8 read as code page 866 counts each letter as two
+// The first read of the text (its first line end at least, up to 64 KiB)
+// tells one that the options seem not to fit: one of UTF-8 read as code page 866 counts each letter as two
 // characters; one of code page 866 read as UTF-8 counts its letters as
 // characters of no sequence; and lines of a DOS text end with CR, so a
 // text whose LFs come without CR would be one long line.
 Outcome<void> ToolFrame::noteTextForm() {
-  const lines::TextReader::FirstLine firstLine = TRY(input_.readFirstLine());
-  const ByteView bytes = firstLine.bytes;
-  const lines::utf8::Form form = lines::utf8::formOf(bytes.data(), bytes.data() + bytes.size(), firstLine.more);
+  const lines::TextReader::FirstBytes first = TRY(input_.readFirstBytes());
+  const ByteView bytes = first.bytes;
+  const lines::utf8::Form form = lines::utf8::formOf(bytes.data(), bytes.data() + bytes.size(), first.more);
   if (options_.utf8Characters() && form == lines::utf8::Form::notUtf8) return console_.writeLine(notUtf8);
   if (!options_.utf8Characters() && form == lines::utf8::Form::utf8) return console_.writeLine(looksUtf8);
-  // The first line may be long: memchr looks at it in blocks.
+  // The bytes may be many: memchr looks at them in blocks.
   const auto holds = [&](Byte byte) { return !bytes.empty() && std::memchr(bytes.data(), byte, bytes.size()); };
   const bool lfWithoutCr = holds(platform::lineFeed) && !holds(platform::carriageReturn);
   if (!options_.unixText && lfWithoutCr) return console_.writeLine(unixLineEnds);

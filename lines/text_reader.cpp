@@ -172,22 +172,15 @@ Outcome<void> TextReader::endLine(CheckSite site) {
   return {};
 }
 
-Outcome<TextReader::FirstLine> TextReader::readFirstLine(CheckSite site) {
+Outcome<TextReader::FirstBytes> TextReader::readFirstBytes(CheckSite site) {
   TRY(ready(site));
   constexpr std::size_t enough = 64 * 1024;
   for (std::size_t looked = 0;;) {
     const std::size_t held = std::min(end_ - position_, enough);
-    if (const void* found = held > looked ? std::memchr(data() + position_ + looked, grammar_.end, held - looked)
-                                          : nullptr) {
-      // With the partner that follows the end byte, where it follows.
-      std::size_t length = static_cast<std::size_t>(static_cast<const Byte*>(found) - (data() + position_)) + 1;
-      if (grammar_.partnerAfter && length < end_ - position_ && data()[position_ + length] == grammar_.partner)
-        ++length;
-      return FirstLine{ByteView(data() + position_, length), true};
-    }
+    const bool lineEnd = held > looked && std::memchr(data() + position_ + looked, grammar_.end, held - looked);
     looked = held;
-    if (held >= enough || (buffer_.allocated() && end_ - position_ >= capacity_) || !TRY(refill(site)))
-      return FirstLine{ByteView(data() + position_, held), !dataEnded_ || position_ + held < end_};
+    if (lineEnd || held >= enough || (buffer_.allocated() && end_ - position_ >= capacity_) || !TRY(refill(site)))
+      return FirstBytes{ByteView(data() + position_, held), !dataEnded_ || position_ + held < end_};
   }
 }
 

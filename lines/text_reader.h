@@ -42,12 +42,13 @@ class TextReader {
   Outcome<bool> atEnd(CheckSite site = {});
   // At the start of the text: reads on until the bytes at hand hold its
   // first line end, 64 KiB, or its end, however the reads are cut, and
-  // gives those bytes (with the line end), which the notes look at.
-  struct FirstLine {
+  // gives the bytes at hand (64 KiB at most, up to a Ctrl-Z that ends the
+  // data), which the notes look at.
+  struct FirstBytes {
     ByteView bytes;
     bool more;  // bytes of the text follow them
   };
-  Outcome<FirstLine> readFirstLine(CheckSite site = {});
+  Outcome<FirstBytes> readFirstBytes(CheckSite site = {});
   // At the start of the text: takes a UTF-8 byte-order mark, if the text
   // begins with one; gives whether it did.
   Outcome<bool> takeByteOrderMark(CheckSite site = {});

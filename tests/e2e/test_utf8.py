@@ -363,18 +363,25 @@ def case(name, *values):
     case("dos-ascii-lf", "dos", b"plain\ntext\n", [LF_ONLY]),
     case("dos-mark-only", "dos", BOM, [LOOKS_UTF8]),
     case("dos-mark-ascii", "dos", BOM + b"plain\r\n", [LOOKS_UTF8]),
+    # The whole first read is looked at, not its first line alone.
+    case("dos-utf8-after-an-ascii-line", "dos", b"Chapter 1\r\n" + "Привет, мир\r\n".encode(), [LOOKS_UTF8]),
+    case("dos-utf8-after-an-empty-line", "dos", b"\r\n" + "Привет, мир\r\n".encode(), [LOOKS_UTF8]),
+    case("dos-utf8-after-ctrl-z", "dos", b"plain\r\n\x1a" + "Привет, мир\r\n".encode(), []),
     case("utf8-utf8", "utf8", "Привет, мир\r\n вторая\r\n".encode(), []),
     case("utf8-ascii", "utf8", b"plain text\r\n", []),
     case("utf8-mark-utf8", "utf8", BOM + "Привет\r\n".encode(), []),
     case("utf8-cp866", "utf8", CP866, [NOT_UTF8]),
     case("utf8-byte-ff", "utf8", b"plain \xff text\r\n", [NOT_UTF8]),
     case("utf8-letter-cut-short", "utf8", "аб".encode() + b"\xd0 " + "в\r\n".encode(), [NOT_UTF8]),
+    case("utf8-cp866-after-an-ascii-line", "utf8", b"Chapter 1\r\n" + CP866, [NOT_UTF8]),
+    case("utf8-cp866-after-ctrl-z", "utf8", "Привет\r\n\x1a".encode() + CP866, []),
     case("utf8-utf8-lf", "utf8", "Привет\nмир\n".encode(), [LF_ONLY]),
     case("unix-utf8", "unix", "Привет, мир\n вторая\n".encode(), []),
     case("unix-ascii", "unix", b"plain\ntext\n", []),
     case("unix-utf8-crlf", "unix", "Привет\r\nмир\r\n".encode(), []),
     case("unix-cp866-lf", "unix", CP866.replace(b"\r\n", b"\n"), [NOT_UTF8]),
     case("unix-cp866", "unix", CP866, [NOT_UTF8]),
+    case("unix-cp866-after-an-ascii-line", "unix", b"Chapter 1\n" + CP866.replace(b"\r\n", b"\n"), [NOT_UTF8]),
 ])
 @pytest.mark.parametrize("quiet", [True, False], ids=["quiet", "banner"])
 @pytest.mark.parametrize("tool, args", [("zeltu1", []), ("zeltu2", []), ("zeltu4", ["3"]), ("zeltu5", ["12", "n"])])
