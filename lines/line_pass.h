@@ -53,7 +53,8 @@ class LinePass {
   template <class Edit, const LineGrammar& grammar, bool byLength, bool oddEnds>
   class WindowWalk;
 
-  // The break key is acted on at every window and every line taken.
+  // The break key is acted on at every window and every piece of a line
+  // taken.
   static Outcome<void> breakCheck() {
     if (platform::breakRequested()) [[unlikely]]
       return Stop::breakKey();
@@ -117,6 +118,9 @@ Outcome<void> LinePass::stepLine(Edit& edit) {
   LineOutput output(writer_);
   TRY(countLines(edit, 1));
   for (bool first = true;; first = false) {
+    // A line may be endless (/dev/zero): the break key is acted on at
+    // each of its pieces.
+    if (!first) TRY(breakCheck());
     const TextReader::Piece piece = TRY(input_.piece());
     const LinePiece given{piece.bytes, first, piece.last, lastEdited_};
     const Edited done = TRY(edit.edit(given, output));

@@ -322,6 +322,33 @@ def test_the_break_key_is_acted_on_at_the_next_line(tty_run, scratch, tool):
     assert len(kept) % 128 == 0 and fed.startswith(kept) and len(fed) - len(kept) < 128 + 300
 
 
+@linux_only("Windows has no /dev/zero")
+@pytest.mark.parametrize("tool, args", [("zeltu1", []), ("zeltu2", []), ("zeltu4", ["3"]), ("zeltu5", ["10", "y"]),
+                                        ("zeltu5", ["--unix", "10", "y"])])
+def test_a_kill_int_ends_a_line_that_never_ends(tool, args, scratch):
+    """/dev/zero is one endless line: a break was acted on only when a line
+    ended, so the run never did. Now it ends by SIGINT within the line, and
+    the output keeps full 128-byte blocks of its bytes."""
+    options = [arg for arg in args if arg.startswith("--")]
+    parameters = [arg for arg in args if not arg.startswith("--")]
+    process = subprocess.Popen([tool_path(tool), "-q", *options, "/dev/zero", "out.txt", *parameters], cwd=scratch,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    try:
+        deadline = time.monotonic() + 10
+        while (not (scratch / "out.txt").exists() or (scratch / "out.txt").stat().st_size < 1_000_000) \
+                and time.monotonic() < deadline:
+            time.sleep(0.05)
+        process.send_signal(signal.SIGINT)
+        assert process.wait(timeout=10) == -signal.SIGINT
+    finally:
+        process.kill()
+        process.wait()
+    kept = (scratch / "out.txt").read_bytes()
+    assert len(kept) >= 1_000_000 and len(kept) % 128 == 0
+    assert set(kept) <= ({0, 13, 10} if tool == "zeltu5" else {0}), "zeltu5 -y writes an empty line ahead"
+
+
 @linux_only("Windows has no FIFOs")
 def test_the_break_key_leaves_an_output_that_does_not_drain(tty_run, scratch):
     (scratch / "in.txt").write_bytes(TEXT)
