@@ -20,6 +20,10 @@ constexpr int sequenceWait = 50;
 
 constexpr Byte escape = 27;
 
+// How often a wait for a key looks whether the terminal is still in key
+// mode: another tool on it may have put its settings back.
+constexpr int keyModeLook = 100;
+
 Key character(Byte code) { return {Key::Kind::character, code}; }
 Key extended(Byte scanCode) { return {Key::Kind::extended, scanCode}; }
 
@@ -71,7 +75,8 @@ void TerminalKeyboard::discardWaiting() {
 TerminalKeyboard::Read TerminalKeyboard::readByte(Byte& into, int timeoutMilliseconds) {
   while (start_ == end_) {
     if (ended_) return Read::ended;
-    const Result<bool> ready = waitForInput(descriptor_, timeoutMilliseconds);
+    const bool looksAtKeyMode = isTerminal_ && timeoutMilliseconds < 0;
+    const Result<bool> ready = waitForInput(descriptor_, looksAtKeyMode ? keyModeLook : timeoutMilliseconds);
     if (!ready.ok() && ready.failure() == Code::breakKey) return Read::interrupted;
     if (!ready.ok()) {
       ended_ = true;
@@ -79,6 +84,7 @@ TerminalKeyboard::Read TerminalKeyboard::readByte(Byte& into, int timeoutMillise
     }
     if (!ready.value()) {
       if (timeoutMilliseconds >= 0) return Read::timedOut;
+      if (looksAtKeyMode) terminal_.holdKeyMode();
       continue;
     }
     const ssize_t got = ::read(descriptor_, buffer_, isTerminal_ ? sizeof buffer_ : 1);

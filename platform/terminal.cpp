@@ -180,7 +180,10 @@ bool terminalEchoesInterruptKey() {
 }
 
 TerminalSession::TerminalSession() {
-  const int descriptor = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // A read never waits: a wait for input comes before it, and another
+  // reader of the terminal (a tool of the same pipeline) may take the key
+  // that ended that wait, and leave the terminal's lines whole again.
+  const int descriptor = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return;
   if (!isatty(descriptor)) {
     ::close(descriptor);
@@ -226,6 +229,12 @@ void TerminalSession::leaveKeyMode() {
   HandlersHeldOff held;
   inKeyMode = 0;
   restoreTerminalSettings();
+}
+
+void TerminalSession::holdKeyMode() {
+  if (!present() || keyModeDepth_ == 0 || keyModeRefused_) return;
+  HandlersHeldOff held;
+  applyKeyMode();
 }
 
 void TerminalSession::discardTypedAhead() const {

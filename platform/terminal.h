@@ -33,6 +33,10 @@ class TerminalSession {
   // it ignores SIGTTIN), and the terminal then gives no keys.
   bool enterKeyMode();
   void leaveKeyMode();
+  // Within key mode: flips its settings again where another program put
+  // them back meanwhile (a tool of the same pipeline whose question ended
+  // first), so that a key is still read unechoed and one by one.
+  void holdKeyMode();
 
   // Discards what was typed and not yet read; only in the foreground.
   void discardTypedAhead() const;

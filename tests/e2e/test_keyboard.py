@@ -132,6 +132,52 @@ def test_a_lone_esc_is_the_esc_key(tty_run, scratch):
     job.finish()
 
 
+@linux_only("the settings are those of a Unix terminal")
+@pytest.mark.parametrize("steps, typed, said", [
+    (["key"], "y", ["key 121"]),
+    (["number"], "45\r", ["45", "number 45 status 0"]),
+])
+def test_a_read_keeps_key_mode_when_another_program_puts_the_settings_back(tty_run, scratch, steps, typed, said):
+    """Two tools of one pipeline ask at once: the one answered first puts
+    the terminal's settings back while the other still reads. Its key was
+    then echoed and waited for Enter, and its typed line came twice."""
+    import termios
+    job = probe(tty_run, scratch, *steps)
+    job.term.pump(0.2)
+    settings = job.settings_now()
+    settings[3] |= termios.ICANON | termios.ECHO
+    termios.tcsetattr(job.term.child.child_fd, termios.TCSANOW, settings)
+    time.sleep(0.3)
+    job.term.send(typed)
+    job.term.wait_text("done")
+    job.term.pump(0.2)
+    shown = [line for line in job.term.text().split("\n") if line]
+    assert shown == ["ready 1", *said, "done 0"], "no key waits for Enter, and none is shown by the terminal"
+    assert job.finish() == 0
+
+
+@linux_only("two programs read one Unix terminal")
+def test_two_readers_of_one_terminal_each_take_a_key(tty_run, scratch):
+    """Two tools of one pipeline wait for a key; both wake at the first and
+    one takes it, then puts the terminal's settings back (done here by the
+    test, so that it comes whichever took the key). The other's read once
+    went on waiting, in the terminal's lines: its key waited for Enter."""
+    import termios
+    job = tty_run("keyboard_probe", ["key"], scratch, shell="{tool} & {tool}; wait")
+    job.term.wait_for(lambda t: t.text().count("ready 1") == 2)
+    job.term.pump(0.2)
+    job.term.send("a")
+    job.term.wait_text("key 97")
+    settings = job.settings_now()
+    settings[3] |= termios.ICANON | termios.ECHO
+    termios.tcsetattr(job.term.child.child_fd, termios.TCSANOW, settings)
+    time.sleep(0.3)
+    job.term.send("b")
+    job.term.wait_for(lambda t: t.text().count("done") == 2, timeout=5)
+    assert sorted(answers(job)) == ["key 97", "key 98"]
+    assert job.finish() == 0
+
+
 def test_keys_typed_while_the_tool_runs_are_kept(tty_run, scratch):
     job = probe(tty_run, scratch, "pause", "number")
     job.term.send("77\r")
