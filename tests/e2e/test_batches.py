@@ -245,6 +245,21 @@ def symbolic_link(tree, form):
     return Batch([plain(tree, "work/a.txt", 1), "work/b.txt", plain(tree, "work/c.txt", 3)], {})
 
 
+def link_beside(tree, form):
+    """A link to a file in its own folder: the file rewritten is that one,
+    not one of the same name in the current folder."""
+    plain(tree, "work/real.txt", 2)
+    plain(tree, "real.txt", 5)  # a file of the same name where the run starts
+    (tree / "work/b.txt").symlink_to("real.txt")
+    return Batch([plain(tree, "work/a.txt", 1), "work/b.txt", plain(tree, "work/c.txt", 3)], {})
+
+
+def longest_name(tree, form):
+    """A name of 255 bytes, the longest a folder takes: the new file's
+    hidden name is made shorter."""
+    return Batch([plain(tree, "work/a.txt", 1), plain(tree, "work/" + "n" * 251 + ".txt", 2)], {})
+
+
 def hard_link(tree, form):
     """In place a FILE of two names is refused; into a folder it is read as any other."""
     words = [plain(tree, "work/a.txt", 1), plain(tree, "work/b.txt", 2), plain(tree, "work/c.txt", 3)]
@@ -300,6 +315,8 @@ CASES = {
     "a folder to write in but not list": (unlisted_folder, ["-i", "-o"]),
     "a full disk": (full_disk, ["-i", "-o"]),
     "a symbolic link": (symbolic_link, ["-i", "-o"]),
+    "a link to a file beside it": (link_beside, ["-i", "-o"]),
+    "a name of 255 bytes": (longest_name, ["-i", "-o"]),
     "a hard link": (hard_link, ["-i", "-o"]),
     "a FIFO": (fifo, ["-i", "-o"]),
     "a character device": (character_device, ["-i"]),

@@ -6,6 +6,7 @@ the tools' rules over lines, kept here apart from the program."""
 
 import os
 import re
+import select
 import signal
 import subprocess
 import time
@@ -375,6 +376,9 @@ def case(name, *values):
     case("utf8-letter-cut-short", "utf8", "аб".encode() + b"\xd0 " + "в\r\n".encode(), [NOT_UTF8]),
     case("utf8-cp866-after-an-ascii-line", "utf8", b"Chapter 1\r\n" + CP866, [NOT_UTF8]),
     case("utf8-cp866-after-ctrl-z", "utf8", "Привет\r\n\x1a".encode() + CP866, []),
+    # The first read holds more than its 64 KiB looked at, and the look ends
+    # within a letter, which goes on after it.
+    case("utf8-letter-cut-at-64-kib", "utf8", b"a" + "я".encode() * 40000 + b"\r\n\x1a", []),
     case("utf8-utf8-lf", "utf8", "Привет\nмир\n".encode(), [LF_ONLY]),
     case("unix-utf8", "unix", "Привет, мир\n вторая\n".encode(), []),
     case("unix-ascii", "unix", b"plain\ntext\n", []),
@@ -432,6 +436,27 @@ def test_a_first_line_in_two_writes_gets_the_note_of_one(tool, args, mode, first
     assert status == 0
     assert screen == [*notes, ""], "two writes, and the note of one"
     assert out == together.stdout == model(tool, args, first + second, mode)
+
+
+@linux_only("the pipe is fed by this test's own writes")
+def test_the_note_comes_at_the_first_line_end_while_the_text_goes_on():
+    """The first read ends at the first line end: a note does not wait for
+    64 KiB of a text that comes slowly, or for its end."""
+    process = subprocess.Popen([tool_path("zeltu1"), "-q", "-", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env={**os.environ, **UTF8}, start_new_session=True)
+    try:
+        process.stdin.write("Привет, мир\r\n".encode())
+        process.stdin.flush()
+        ready, _, _ = select.select([process.stderr], [], [], 5)
+        shown = os.read(process.stderr.fileno(), 4096) if ready else b""
+        process.stdin.write(b"  more\r\n")
+        process.stdin.close()
+        assert process.wait(timeout=20) == 0
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    assert LOOKS_UTF8 in shown.decode(), "the note came before the text ended"
 
 
 # The order: the output is made before the first read, and zeltu5's
