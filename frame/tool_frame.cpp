@@ -178,10 +178,11 @@ Outcome<void> ToolFrame::openInput(ByteView shownName, const char* name) {
 }
 
 // The first read of the text (its first line end at least, up to 64 KiB)
-// tells one that the options seem not to fit: one of UTF-8 read as code page 866 counts each letter as two
-// characters; one of code page 866 read as UTF-8 counts its letters as
-// characters of no sequence; and lines of a DOS text end with CR, so a
-// text whose LFs come without CR would be one long line.
+// tells one that the options seem not to fit: one of UTF-8 read as code
+// page 866 counts each letter as two characters; one of code page 866
+// read as UTF-8 counts its letters as characters of no sequence; and lines
+// of a DOS text end with CR, so a text whose LFs come without CR would be
+// one long line.
 Outcome<void> ToolFrame::noteTextForm() {
   const lines::TextReader::FirstBytes first = TRY(input_.readFirstBytes());
   const ByteView bytes = first.bytes;

@@ -232,7 +232,8 @@ void TerminalSession::leaveKeyMode() {
 }
 
 void TerminalSession::holdKeyMode() {
-  if (!present() || keyModeDepth_ == 0 || keyModeRefused_) return;
+  if (!present()) return;
+  // applyKeyMode does nothing outside key mode or in the background.
   HandlersHeldOff held;
   applyKeyMode();
 }
