@@ -7,10 +7,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include <new>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace platform {
 namespace {
@@ -41,6 +48,25 @@ bool processorFree() {
   return std::atoi(field) < usable;
 }
 
+// Letting go of written bytes: their lines leave every cache, where the
+// processor can do that. The run's thread fills the buffer again next, and
+// each of its lines that the thread's processor still holds would cost the
+// run's thread a transfer between processors at its first store.
+#if defined(__x86_64__)
+bool canLetGo() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_CLFLUSHOPT) != 0;
+}
+[[gnu::target("clflushopt")]] void letGoOf(const char* from, const char* to) {
+  for (; from < to; from += 64) _mm_clflushopt(const_cast<char*>(from));
+}
+void pause() { _mm_pause(); }
+#else
+bool canLetGo() { return false; }
+void letGoOf(const char*, const char*) {}
+void pause() {}
+#endif
+
 }  // namespace
 
 struct WriteBehind::Thread {
@@ -55,6 +81,20 @@ struct WriteBehind::Thread {
   bool done = false;
   bool quit = false;
   Result<std::size_t> written = std::size_t{0};
+  // After a write, and after telling it done, the thread lets go of the
+  // bytes a part at a time until the run's thread waits for the write:
+  // where that thread is the slower, the time is spare.
+  const bool letsGo = canLetGo();
+  std::atomic<bool> waitedFor{false};
+  std::atomic<bool> lettingGo{false};
+
+  void letGo() {
+    constexpr std::size_t part = 4096;
+    const char* const from = static_cast<const char*>(bytes);
+    for (std::size_t at = 0; at < count && !waitedFor.load(std::memory_order_relaxed); at += part)
+      letGoOf(from + at, from + std::min(count, at + part));
+    lettingGo.store(false, std::memory_order_release);
+  }
 
   static void* run(void* self) {
     static_cast<Thread*>(self)->work();
@@ -72,7 +112,13 @@ struct WriteBehind::Thread {
       pthread_mutex_lock(&lock);
       written = result;
       done = true;
+      lettingGo.store(letsGo, std::memory_order_relaxed);
       pthread_cond_broadcast(&changed);
+      if (letsGo) {
+        pthread_mutex_unlock(&lock);
+        letGo();
+        pthread_mutex_lock(&lock);
+      }
     }
     pthread_mutex_unlock(&lock);
   }
@@ -127,6 +173,7 @@ void WriteBehind::start(HostFile& file, const void* bytes, std::size_t count) {
   thread_->bytes = bytes;
   thread_->count = count;
   thread_->done = false;
+  thread_->waitedFor.store(false, std::memory_order_relaxed);
   thread_->handedOver = true;
   pthread_cond_broadcast(&thread_->changed);
   pthread_mutex_unlock(&thread_->lock);
@@ -134,10 +181,13 @@ void WriteBehind::start(HostFile& file, const void* bytes, std::size_t count) {
 }
 
 Result<std::size_t> WriteBehind::wait() {
+  thread_->waitedFor.store(true, std::memory_order_relaxed);
   pthread_mutex_lock(&thread_->lock);
   while (!thread_->done) pthread_cond_wait(&thread_->changed, &thread_->lock);
   const Result<std::size_t> written = thread_->written;
   pthread_mutex_unlock(&thread_->lock);
+  // The thread stops within a part; the bytes are the caller's after it.
+  while (thread_->lettingGo.load(std::memory_order_acquire)) pause();
   busy_ = false;
   return written;
 }
