@@ -196,13 +196,18 @@ Outcome<void> ToolFrame::noteTextForm() {
   return {};
 }
 
+bool ToolFrame::outputNamesStandardOutput() const {
+  const char* name = options_.arguments.name(2);
+  return namesStandardStream(argument(2)) || platform::leadsToStreamClosedAtStart(name) ||
+         platform::sameDataAsStandardStream(name, platform::StandardStream::output);
+}
+
 Outcome<void> ToolFrame::createOutput() {
   outputName_ = argument(2);
   const bool standardOutput = namesStandardStream(argument(2));
   // A failed take-over of standard output is told on standard error, and
   // so is a name of a standard stream that was closed at the start.
-  stopMessageToStandardError_ =
-      standardOutput || platform::leadsToStreamClosedAtStart(options_.arguments.name(2));
+  stopMessageToStandardError_ = outputNamesStandardOutput();
   if (standardOutput) TRY(output_.useStandardOutput());
   else TRY(output_.open(options_.arguments.name(2)));
   // Whatever names, links or descriptors lead there, the output must not
@@ -230,6 +235,9 @@ void ToolFrame::keepKeysOutOfText(int index) {
 
 Outcome<void> ToolFrame::twoNames(Tool& tool) {
   TRY(checkArguments(tool));
+  // A stop at a question, before the output is open, stays out of the
+  // stream that is to take the text.
+  stopMessageToStandardError_ = outputNamesStandardOutput();
   keepKeysOutOfText(1);
   if (tool.parameterStepPoint() == Tool::ParameterStep::beforeInputOpen) TRY(tool.parameterStep(*this));
   TRY(openInput(argument(1), options_.arguments.name(1)));

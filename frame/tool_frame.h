@@ -103,6 +103,10 @@ class ToolFrame {
   Outcome<void> openInput(ByteView shownName, const char* name);
   // The notes of a text that the options seem not to fit, at its first read.
   Outcome<void> noteTextForm();
+  // Whether the output named is standard output, under any of its names,
+  // or a standard stream closed at the start: a stop is told on standard
+  // error then.
+  bool outputNamesStandardOutput() const;
   Outcome<void> createOutput();
   Outcome<void> passAndClose(Tool& tool);
   // A batch: the result of each FILE, and the status of the batch.

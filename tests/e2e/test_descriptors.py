@@ -310,6 +310,26 @@ def test_a_closed_standard_input_is_a_keyboard_at_its_end(scratch):
     assert not (scratch / "out.txt").exists(), "asked before the output is created"
 
 
+@pytest.mark.parametrize("output", [
+    "-",
+    pytest.param("/dev/stdout", marks=linux_only("/dev/stdout names the output of the Wine server")),
+])
+@pytest.mark.parametrize("tool, args, keys, status", [
+    ("zeltu5", "'' n", "</dev/null", 162),  # no keyboard
+    ("zeltu4", "", "</dev/null", 162),
+    ("zeltu5", "", "<keys.txt", 106),  # a width that is no number
+])
+def test_a_stop_at_a_question_stays_out_of_the_text_on_standard_output(tool, args, keys, status, output, scratch):
+    """zeltu5 in.txt - '' n </dev/null | zeltu2 - out.txt once wrote the stop
+    message into out.txt: the output was not yet open when it came."""
+    (scratch / "in.txt").write_bytes(TEXT)
+    (scratch / "keys.txt").write_bytes(b"abc\n")
+    result = shell(f"{tool} in.txt {output} {args} {keys}", scratch)
+    assert result.returncode == status
+    assert result.stdout == b""
+    assert b"Runtime error %d at " % status in result.stderr
+
+
 @pytest.mark.parametrize("tool, args, answer", [
     ("zeltu5", [], b"10\ny"),
     ("zeltu5", ["10"], b"y"),
