@@ -56,7 +56,7 @@ def test_help_shows_the_usage_the_options_the_exit_statuses_and_the_manual_page(
         if short == "-q":
             assert "предупреждения видны" in option[0], "the warning still shows in a quiet run"
     statuses = [i for i, line in enumerate(out) if line.startswith("Коды завершения: ")]
-    assert len(statuses) == 1 and all(code in out[statuses[0]] for code in (" 0 ", " 1 ", " 2-5 ", " 255 "))
+    assert len(statuses) == 1 and all(code in out[statuses[0]] for code in (" 0 ", " 1 ", " 2-6 ", " 255 "))
     assert "SIGINT" in out[statuses[0] + 1] and " 130 " in out[statuses[0] + 1], "how a break ends on Linux"
     assert out[-2:] == [f"Подробно: man {tool}", ""]
     assert files_of(scratch) == {"in.txt": crlf("text")}
