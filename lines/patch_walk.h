@@ -86,9 +86,14 @@ class PatchWalk {
   // rule saw.
   PatchWalk(const Edit& edit, PaddedBytes bytes, std::size_t limit, const std::uint64_t* lineEnds,
             const std::uint64_t* events, bool afterMark)
-      : text_{bytes.data(), limit, lineEnds, events, indents ? indentOf(edit.rule()) : 0},
+      : text_{bytes.data(), limit, lineEnds, events, indents ? indentOf(edit.rule()) : 0, {}},
         ahead_((any(&LinePatch::lineEndBefore) ? lineEnd : 0) + text_.indent) {
     assert(text_.indent <= longestIndent && "the staging buffer takes an indent of one byte's worth");
+    // Which patches write or leave out bytes, whatever the line's spaces.
+    for (std::size_t which = 0; which < 2 * lineKinds; ++which) {
+      const LinePatch& patch = patches.patch[which];
+      text_.changing[which] = patch.lineEndBefore || patch.dropped || (patch.indentBefore && text_.indent != 0);
+    }
     cursor_.markEnd = afterMark ? 0 : none;
     cursor_.pending = seesAfterMark && afterMark ? 0 : none;
   }
@@ -130,6 +135,7 @@ class PatchWalk {
     const std::uint64_t* lineEnds;
     const std::uint64_t* events;
     std::size_t indent;
+    bool changing[2 * lineKinds];  // by the patch's index: see the constructor
   };
   struct Cursor {
     std::size_t from = 0;  // the input before here is written
@@ -190,16 +196,21 @@ class PatchWalk {
         kind = kindAt(start);
       }
       const std::size_t which = index(kind, marks && start == cursor.markEnd);
-      copy(cursor.from, start);
-      out[0] = grammar.written()[0];
-      out[lineEnd - 1] = grammar.written()[lineEnd - 1];
-      out += patches.ahead[which];
-      cursor.from = start + patches.skipped[which];
-      if constexpr (indents) {
-        if (patches.patch[which].indentBefore) out = fillPadded(out, ' ', text.indent);
-      }
-      if constexpr (skipsSpaces) {
-        if (patches.patch[which].spacesSkipped) cursor.from += spaces;
+      // A line the patch leaves as it stands goes out with the lines
+      // around it, in one copy.
+      const bool changed = text.changing[which] | (patches.patch[which].spacesSkipped & (spaces != 0));
+      if (changed) {
+        copy(cursor.from, start);
+        out[0] = grammar.written()[0];
+        out[lineEnd - 1] = grammar.written()[lineEnd - 1];
+        out += patches.ahead[which];
+        cursor.from = start + patches.skipped[which];
+        if constexpr (indents) {
+          if (patches.patch[which].indentBefore) out = fillPadded(out, ' ', text.indent);
+        }
+        if constexpr (skipsSpaces) {
+          if (patches.patch[which].spacesSkipped) cursor.from += spaces;
+        }
       }
       if constexpr (marks) {
         cursor.lastMarked = patches.patch[which].marks;
@@ -230,7 +241,7 @@ class PatchWalk {
     return static_cast<int>(text.in[0]) == Rule::looks.firstByte;
   }
 
-  const Text text_;
+  Text text_;
   const std::size_t ahead_;  // what a line gets ahead of it at most
   Cursor cursor_;
 };
