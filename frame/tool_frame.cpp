@@ -54,20 +54,7 @@ constexpr Cp866Text notUtf8 = cp866("Предупреждение: в текст
 // "-" names the standard input as argument 1, the standard output as 2.
 bool namesStandardStream(ByteView name) { return name.size() == 1 && name[0] == '-'; }
 
-bool equals(ByteView a, ByteView b) { return std::ranges::equal(a, b); }
-
 ByteView hostText(const char* text) { return {reinterpret_cast<const Byte*>(text), std::strlen(text)}; }
-
-// Two last components of names spelt as one name, as the host compares
-// them (NUL-terminated where they end their words).
-bool spelledAlike(ByteView first, ByteView second) {
-  char a[4096], b[4096];
-  if (first.size() >= sizeof a || second.size() >= sizeof b) return false;
-  std::memcpy(a, first.data(), first.size());
-  std::memcpy(b, second.data(), second.size());
-  a[first.size()] = b[second.size()] = '\0';
-  return platform::spelledAlike(a, b);
-}
 
 // A number as decimal digits, for a message.
 struct NumberText {
@@ -283,10 +270,12 @@ Outcome<void> ToolFrame::batchFile(Tool& tool, int index) {
     if (input_.file().linkCount() > 1) return refuse(hardLinksBefore, shown, hardLinksAfter);
     TRY(output_.openReplacement(name, nullptr, input_.file(), options_.keepDate));
   } else {
+    // The names are compared as the host has them: on Windows a shown
+    // name holds "?" for each character code page 866 lacks.
     const ByteView leaf = platform::lastComponentOf(shown);
     for (int before = 1; before < index; ++before) {
-      const ByteView earlier = platform::lastComponentOf(argument(before));
-      if (equals(earlier, leaf) || spelledAlike(earlier, leaf)) return refuse(sameLeafBefore, leaf, sameLeafAfter);
+      if (platform::lastComponentsAlike(options_.arguments.name(before), name))
+        return refuse(sameLeafBefore, leaf, sameLeafAfter);
     }
     const std::size_t folderLength = std::strlen(options_.outputFolder);
     char* path = static_cast<char*>(std::realloc(outputPath_, folderLength + 1 + leaf.size() + 1));
@@ -297,7 +286,7 @@ Outcome<void> ToolFrame::batchFile(Tool& tool, int index) {
     std::memcpy(path + folderLength + 1, leaf.data(), leaf.size());
     path[folderLength + 1 + leaf.size()] = '\0';
     outputName_ = hostText(path);
-    if (platform::spelledAlike(name, path) || platform::sameExistingFile(name, path)) return refuse(sameNames);
+    if (input_.file().wouldBeReplacedBy(name, options_.outputFolder)) return refuse(sameNames);
     TRY(output_.openReplacement(name, options_.outputFolder, input_.file(), options_.keepDate));
   }
   TRY(noteTextForm());

@@ -36,7 +36,7 @@ constexpr std::array closingLines = {
     cp866("Коды завершения: 0 готово, 1 отказ, 2-6 исходный файл не открыт, иной - код ошибки файла, 255 Ctrl-C"),
     cp866("(в Linux Ctrl-C завершает сигналом SIGINT: оболочка видит код 130 и прерывает цикл)"),
 };
-constexpr Cp866Text manualPage = cp866("Подробно: man ");
+constexpr Cp866Text manualPage = cp866("Подробно: ");
 constexpr Cp866Text copyright = cp866("Copyright (C) 2026 the zeltu authors");
 constexpr Cp866Text licence = cp866("Лицензия MIT: свободная программа без гарантий; условия в файле LICENSE");
 
@@ -79,7 +79,11 @@ int showUsage(const Tool& tool) {
     for (const Cp866Text& line : tool.parameterOptionLines()) out.cp866(line.view()).lineEnd();
     for (const Cp866Text& line : std::span(optionLines).subspan(1)) out.cp866(line.view()).lineEnd();
     for (const Cp866Text& line : closingLines) out.cp866(line.view()).lineEnd();
-    out.cp866(manualPage.view()).host(hostText(tool.name())).lineEnd();
+    out.cp866(manualPage.view())
+        .host(hostText(platform::manualPageBefore))
+        .host(hostText(tool.name()))
+        .host(hostText(platform::manualPageAfter))
+        .lineEnd();
   });
 }
 

@@ -52,9 +52,19 @@ bool isNameSeparator(Byte byte);
 // "/?" on Windows; none (nullptr) on POSIX hosts, where it is a name.
 extern const char* const hostHelpWord;
 
+// How the host's user reads a tool's manual page, around the tool's name:
+// "man zeltu1" on POSIX hosts; on Windows the page's text that comes with
+// the programs, "zeltu1.1.txt".
+extern const char* const manualPageBefore;
+extern const char* const manualPageAfter;
+
 // True when two names are spelt as one name, as the host compares names:
 // byte for byte on POSIX hosts; on Windows by their wide forms, in full
 // Unicode with letter case folded, as its file systems compare them.
 bool spelledAlike(const char* first, const char* second);
+// True when the last components of two names are one name in a folder:
+// byte for byte on POSIX hosts; on Windows as spelledAlike compares them,
+// without the dots and spaces that end a name there.
+bool lastComponentsAlike(const char* first, const char* second);
 
 }  // namespace platform

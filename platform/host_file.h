@@ -55,6 +55,9 @@ class HostFile {
   // the folder; drop, the destructor, or a signal that ends the run remove
   // it, and the old file stays as it was.
   Result<void> openReplacement(const char* name, const char* folder, const HostFile& original, bool keepDate);
+  // Whether the file that openReplacement of name in folder (not null)
+  // would take the place of is this one, under any name.
+  bool wouldBeReplacedBy(const char* name, const char* folder) const;
   // Releases the file without a close: a replacement's new file is removed.
   void drop();
   bool replacing() const { return replacement_ != nullptr; }

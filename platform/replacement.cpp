@@ -159,6 +159,19 @@ Result<void> HostFile::openReplacement(const char* name, const char* folder, con
   return adopt(created.value(), FileOperation::create, true);
 }
 
+bool HostFile::wouldBeReplacedBy(const char* name, const char* folder) const {
+  char leaf[NAME_MAX + 1];
+  struct stat own {}, target {};
+  if (!isOpen() || lastComponent(name, leaf) == none || fstat(descriptor_, &own) != 0) return false;
+  const Result<int> opened = openFolder(AT_FDCWD, folder, FileOperation::open);
+  if (!opened.ok()) return false;
+  // Through the links, as the name is shown: a link there to this file
+  // is this file too.
+  const bool same = fstatat(opened.value(), leaf, &target, 0) == 0 && target.st_dev == own.st_dev && target.st_ino == own.st_ino;
+  ::close(opened.value());
+  return same;
+}
+
 Result<void> HostFile::completeReplacement() {
   Replacement& replacement = *replacement_;
   Code failure{};

@@ -226,6 +226,8 @@ const wchar_t* givenFormOf(const char* name) {
 }  // namespace
 
 const char* const hostHelpWord = "/?";
+const char* const manualPageBefore = "";
+const char* const manualPageAfter = ".1.txt";
 const char folderSeparator = '\\';
 
 bool isNameSeparator(Byte byte) { return byte == '/' || byte == '\\' || byte == ':'; }
@@ -252,6 +254,33 @@ bool spelledAlike(const char* first, const char* second) {
     if (l == L'\0' || r == L'\0') return l == r;
     if (l != r && CompareStringOrdinal(&l, 1, &r, 1, TRUE) != CSTR_EQUAL) return false;
   }
+}
+
+namespace {
+
+// The last component of a wide name, without the separators after it nor
+// the dots and spaces that Windows drops from the end of a name.
+struct WideLeaf {
+  const wchar_t* text;
+  int length;
+};
+WideLeaf wideLeafOf(const wchar_t* name) {
+  const auto separates = [](wchar_t unit) { return unit == L'/' || unit == L'\\' || unit == L':'; };
+  std::size_t end = std::wcslen(name);
+  while (end > 1 && separates(name[end - 1])) --end;
+  std::size_t start = end;
+  while (start > 0 && !separates(name[start - 1])) --start;
+  while (end > start && (name[end - 1] == L'.' || name[end - 1] == L' ')) --end;
+  return {name + start, static_cast<int>(end - start)};
+}
+
+}  // namespace
+
+bool lastComponentsAlike(const char* first, const char* second) {
+  const windows::WideName a(first), b(second);
+  if (a.text() == nullptr || b.text() == nullptr) return std::strcmp(first, second) == 0;
+  const WideLeaf left = wideLeafOf(a.text()), right = wideLeafOf(b.text());
+  return CompareStringOrdinal(left.text, left.length, right.text, right.length, TRUE) == CSTR_EQUAL;
 }
 
 namespace windows {

@@ -90,6 +90,15 @@ bool sameData(const Identity& a, const Identity& b) {
   return a.regular && b.regular && sameFile(a.volume, a.index, b.volume, b.index);
 }
 
+}  // namespace
+
+bool windows::sameFile(HANDLE first, HANDLE second) {
+  Identity a{}, b{};
+  return identify(first, a) && identify(second, b) && sameData(a, b);
+}
+
+namespace {
+
 // True when the last component of a name holds * or ?: a pattern that
 // matched no file, which names none.
 bool isPattern(const wchar_t* name) {

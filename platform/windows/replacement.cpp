@@ -226,6 +226,21 @@ Result<void> HostFile::openReplacement(const char* name, const char* folder, con
   return adopt(windows::fromHandle(created.value()), FileOperation::create, true);
 }
 
+bool HostFile::wouldBeReplacedBy(const char* name, const char* folder) const {
+  if (!isOpen()) return false;
+  const HANDLE own = windows::toHandle(descriptor_);
+  const Result<wchar_t*> target = targetOf(name, folder, own);
+  if (!target.ok()) return false;
+  const HANDLE handle = CreateFileW(target.value(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  std::free(target.value());
+  if (!windows::usable(handle)) return false;
+  const bool same = windows::sameFile(handle, own);
+  CloseHandle(handle);
+  return same;
+}
+
 Result<void> HostFile::completeReplacement() {
   Replacement& replacement = *replacement_;
   Code failure{};

@@ -10,7 +10,7 @@ import re
 
 import pytest
 
-from conftest import QUIET, TOOLS, crlf, linux_only, run, screen_lines, screen_text, shell
+from conftest import ON_WINE, QUIET, TOOLS, crlf, linux_only, run, screen_lines, screen_text, shell
 from test_frame import BANNER_FIRST_LINE
 
 ROOT = pathlib.Path(__file__).parents[2]
@@ -58,7 +58,7 @@ def test_help_shows_the_usage_the_options_the_exit_statuses_and_the_manual_page(
     statuses = [i for i, line in enumerate(out) if line.startswith("Коды завершения: ")]
     assert len(statuses) == 1 and all(code in out[statuses[0]] for code in (" 0 ", " 1 ", " 2-6 ", " 255 "))
     assert "SIGINT" in out[statuses[0] + 1] and " 130 " in out[statuses[0] + 1], "how a break ends on Linux"
-    assert out[-2:] == [f"Подробно: man {tool}", ""]
+    assert out[-2:] == [f"Подробно: {tool}.1.txt" if ON_WINE else f"Подробно: man {tool}", ""]
     assert files_of(scratch) == {"in.txt": crlf("text")}
 
 
