@@ -83,3 +83,22 @@ def test_break_at_the_prompt(tty_run, scratch):
     assert job.finish() == BREAK_STATUS
     assert job.term.text().count("^C") == 1
     assert not (scratch / "out.txt").exists()
+
+
+@pytest.mark.parametrize("unix", [False, True], ids=["dos", "unix"])
+def test_mark_lines_of_spaces_that_end_around_a_block_edge(unix, scratch):
+    """Past the first read the lines come through the walk of 64-byte
+    blocks: a mark line of spaces may begin in one block and end at, or
+    just around, the end of the next. Each length is tried at every place
+    in a block."""
+    end = b"\n" if unix else b"\r\n"
+    first_read = [b"x" * (64 - len(end))] * 2048  # 128 KiB of lines the rule leaves
+    given, expected = list(first_read), list(first_read)
+    for place in range(1, 65):  # the filler line before the mark is never empty
+        for spaces in [*range(60, 68), *range(124, 132)]:
+            given += [b"y" * place, b" " * spaces, b"b"]
+            expected += [b"y" * place, b"", b"   b"]
+    (scratch / "in.txt").write_bytes(b"".join(line + end for line in given))
+    result = run("zeltu4", *(["-u"] if unix else []), "-q", "in.txt", "out.txt", "3", cwd=scratch)
+    assert result.returncode == 0, screen_text(result.stderr)
+    assert (scratch / "out.txt").read_bytes() == b"".join(line + end for line in expected)

@@ -239,6 +239,38 @@ TEST_F(TextReaderTest, AWindowIsFollowedByZeros) {
   }
 }
 
+// The byte-order mark is taken as the first thing read, whatever the reads
+// hand over at a time; a mark cut short is the text's own bytes.
+TEST_F(TextReaderTest, AByteOrderMarkIsTakenFirstThingByReadsOfAnySize) {
+  const struct {
+    const char* name;
+    std::string input;
+    bool mark;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a mark", "\xef\xbb\xbf" "ab\r\n", true, {"ab"}},
+      {"a mark alone", "\xef\xbb\xbf", true, {}},
+      {"two bytes of a mark", "\xef\xbb" "ab\r\n", false, {"\xef\xbb" "ab"}},
+      {"a text that ends in a mark's first bytes", "\xef\xbb", false, {"\xef\xbb"}},
+      {"no mark", "ab\r\n", false, {"ab"}},
+      {"an empty text", "", false, {}},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t readChunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{64}}) {
+      SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(readChunk));
+      TextReader reader({.readChunk = readChunk}, lines::dosLines);
+      ASSERT_TRUE(reader.open(scratch.write("in.txt", c.input).c_str()).ok());
+      const Outcome<bool> taken = reader.takeByteOrderMark();
+      ASSERT_TRUE(taken.ok());
+      EXPECT_EQ(taken.value(), c.mark);
+      std::vector<std::string> got;
+      EXPECT_TRUE(readByPieces(reader, 0, 4096, got).ok());
+      EXPECT_EQ(got, c.lines);
+      EXPECT_TRUE(reader.close().ok());
+    }
+  }
+}
+
 // A reader that is not open fails every operation, at the caller's site.
 TEST_F(TextReaderTest, AClosedReaderStopsAtTheSite) {
   const lines::CheckSite site("tool.cpp", 17);
