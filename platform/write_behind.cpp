@@ -60,11 +60,11 @@ bool canLetGo() {
 [[gnu::target("clflushopt")]] void letGoOf(const char* from, const char* to) {
   for (; from < to; from += 64) _mm_clflushopt(const_cast<char*>(from));
 }
-void pause() { _mm_pause(); }
+void relax() { _mm_pause(); }
 #else
 bool canLetGo() { return false; }
 void letGoOf(const char*, const char*) {}
-void pause() {}
+void relax() {}
 #endif
 
 }  // namespace
@@ -187,7 +187,7 @@ Result<std::size_t> WriteBehind::wait() {
   const Result<std::size_t> written = thread_->written;
   pthread_mutex_unlock(&thread_->lock);
   // The thread stops within a part; the bytes are the caller's after it.
-  while (thread_->lettingGo.load(std::memory_order_acquire)) pause();
+  while (thread_->lettingGo.load(std::memory_order_acquire)) relax();
   busy_ = false;
   return written;
 }
