@@ -199,6 +199,11 @@ def same_name_twice(tree, form):
     return Batch(words, {"other/a.txt": Failure(1, "Имя a.txt уже записано в папку в этом запуске!")})
 
 
+def name_that_begins_with_another(tree, form):
+    """Two NAMEs, one the start of the other, are two NAMEs."""
+    return Batch([plain(tree, "work/a.txt", 1), plain(tree, "old/a.txt.bak", 2), plain(tree, "work/c.txt", 3)], {})
+
+
 def read_only_folder(tree, form):
     if form == "-i":
         words = [plain(tree, "work/a.txt", 1), plain(tree, "locked/b.txt", 2), plain(tree, "work/c.txt", 3)]
@@ -310,6 +315,7 @@ CASES = {
     "DIR/NAME is a hard link of FILE": (same_file("hard link in DIR"), ["-o"]),
     "DIR/NAME is a symbolic link to FILE": (same_file("symbolic link in DIR"), ["-o"]),
     "one NAME twice": (same_name_twice, ["-o"]),
+    "a NAME that begins with another": (name_that_begins_with_another, ["-o"]),
     "a read-only folder": (read_only_folder, ["-i", "-o"]),
     "a folder where DIR/NAME goes": (folder_in_the_way, ["-o"]),
     "a folder to write in but not list": (unlisted_folder, ["-i", "-o"]),

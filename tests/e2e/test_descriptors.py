@@ -42,6 +42,23 @@ def test_the_output_is_compared_with_the_open_input(tool, line, scratch):
     assert (scratch / "in.txt").read_bytes() == TEXT
 
 
+@pytest.mark.parametrize("tool", ["zeltu4", "zeltu5"])
+@pytest.mark.parametrize("line", [
+    "{tool} -q - in.txt < in.txt",
+    "{tool} -q in.txt - >> in.txt",
+])
+def test_names_of_one_file_are_refused_before_the_question(tool, line, scratch):
+    """A run that would ask for its parameter is refused by the names
+    first; the check after the open would refuse it too, but only after a
+    question that has no answer here."""
+    (scratch / "in.txt").write_bytes(TEXT)
+    result = shell(line.format(tool=tool), scratch)
+    assert result.returncode == 1, screen_text(result.stderr)
+    assert SAME in screen_lines(result.stderr)
+    assert "Введите" not in screen_text(result.stderr), "no question came before the refusal"
+    assert (scratch / "in.txt").read_bytes() == TEXT
+
+
 def refused_in_time(line, cwd, timeout=20):
     """Runs a shell line that must end by itself; one that hangs is killed,
     with everything it started, and fails the test. A pipeline's status is
@@ -164,6 +181,8 @@ def test_a_block_device_is_compared_like_a_regular_file(loop_device, line, scrat
     "zeltu4 {device} disk.img",
     "zeltu4 disk.img {device}",
     "zeltu4 node2 {device}",
+    "zeltu4 - disk.img < {device}",
+    "zeltu4 disk.img - 1<> {device}",
 ])
 def test_a_loop_device_its_file_and_its_other_nodes_are_one_file(loop_device, line, scratch):
     device, content = loop_device

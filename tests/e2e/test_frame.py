@@ -5,10 +5,12 @@ opened, the stop message, the screen and the exit statuses."""
 import os
 import re
 import stat
+import subprocess
 
 import pytest
 
-from conftest import NO_ROOT_REASON, QUIET, TOOLS, cp866, crlf, file_stop, linux_only, may_run_as_root, run, screen_lines, screen_text
+from conftest import (NO_ROOT_REASON, QUIET, TOOLS, UTF8, cp866, crlf, file_stop, linux_only, may_run_as_root, run,
+                      screen_lines, screen_text, tool_path)
 
 
 BANNER_FIRST_LINE = {
@@ -184,6 +186,20 @@ def test_output_to_a_full_device_stops_with_101(tool, scratch):
     result = run(tool, "in.txt", "/dev/full", *QUIET[tool], cwd=scratch)
     assert result.returncode == 101
     assert result.stdout.startswith(b"Runtime error 101 at ")
+
+
+@linux_only("/dev/stdout and /dev/full are Linux's")
+@pytest.mark.parametrize("tool", TOOLS)
+@pytest.mark.parametrize("output", ["/dev/stdout", "/dev/full"])
+def test_a_stop_on_a_device_that_is_standard_output_is_told_on_standard_error(tool, output, scratch):
+    """The output is standard output under another name: its stop would be
+    lost in the full device."""
+    (scratch / "in.txt").write_bytes(crlf("text", "more"))
+    result = subprocess.run(["/bin/sh", "-c", f'exec "$0" in.txt {output} "$@" > /dev/full', tool_path(tool), *QUIET[tool]],
+                            cwd=scratch, stdin=subprocess.DEVNULL, capture_output=True, timeout=60, start_new_session=True,
+                            env={**os.environ, **UTF8})
+    assert result.returncode == 101
+    assert file_stop(101, tool, output, "диск заполнен").search(result.stderr), screen_text(result.stderr)
 
 
 @pytest.mark.parametrize("tool", TOOLS)
