@@ -192,9 +192,6 @@ bool ToolFrame::outputNamesStandardOutput() const {
 Outcome<void> ToolFrame::createOutput() {
   outputName_ = argument(2);
   const bool standardOutput = namesStandardStream(argument(2));
-  // A failed take-over of standard output is told on standard error, and
-  // so is a name of a standard stream that was closed at the start.
-  stopMessageToStandardError_ = outputNamesStandardOutput();
   if (standardOutput) TRY(output_.useStandardOutput());
   else TRY(output_.open(options_.arguments.name(2)));
   // Whatever names, links or descriptors lead there, the output must not
@@ -222,8 +219,8 @@ void ToolFrame::keepKeysOutOfText(int index) {
 
 Outcome<void> ToolFrame::twoNames(Tool& tool) {
   TRY(checkArguments(tool));
-  // A stop at a question, before the output is open, stays out of the
-  // stream that is to take the text.
+  // A stop before the output is open (at a question, or a failed take-over
+  // of standard output) stays out of the stream that is to take the text.
   stopMessageToStandardError_ = outputNamesStandardOutput();
   keepKeysOutOfText(1);
   if (tool.parameterStepPoint() == Tool::ParameterStep::beforeInputOpen) TRY(tool.parameterStep(*this));

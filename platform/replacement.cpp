@@ -58,6 +58,13 @@ Result<int> openFolder(int at, const char* folder, FileOperation operation) {
   }
 }
 
+// Opens the folder given for a replacement of name, and copies the name's
+// last component into leaf.
+Result<int> openGivenFolder(const char* folder, const char* name, char (&leaf)[NAME_MAX + 1], FileOperation operation) {
+  if (lastComponent(name, leaf) == none) return Code::pathNotFound;
+  return openFolder(AT_FDCWD, folder, operation);
+}
+
 // Opens the folder that name stands in, from the folder at, and copies
 // the name's last component into leaf.
 Result<int> openFolderOf(int at, const char* name, char (&leaf)[NAME_MAX + 1]) {
@@ -141,7 +148,7 @@ Result<void> HostFile::openReplacement(const char* name, const char* folder, con
   // Beside the file itself, where its links lead; or in the folder given.
   Result<int> opened = Code::pathNotFound;
   if (folder == nullptr) opened = openTargetFolder(name, replacement->name);
-  else if (lastComponent(name, replacement->name) != none) opened = openFolder(AT_FDCWD, folder, FileOperation::create);
+  else opened = openGivenFolder(folder, name, replacement->name, FileOperation::create);
   if (!opened.ok()) {
     std::free(replacement);
     return opened.failure();
@@ -162,8 +169,8 @@ Result<void> HostFile::openReplacement(const char* name, const char* folder, con
 bool HostFile::wouldBeReplacedBy(const char* name, const char* folder) const {
   char leaf[NAME_MAX + 1];
   struct stat own {}, target {};
-  if (!isOpen() || lastComponent(name, leaf) == none || fstat(descriptor_, &own) != 0) return false;
-  const Result<int> opened = openFolder(AT_FDCWD, folder, FileOperation::open);
+  if (!isOpen() || fstat(descriptor_, &own) != 0) return false;
+  const Result<int> opened = openGivenFolder(folder, name, leaf, FileOperation::open);
   if (!opened.ok()) return false;
   // Through the links, as the name is shown: a link there to this file
   // is this file too.

@@ -39,8 +39,8 @@ void removeFileAtSignalEnd(const wchar_t* path);
 // The wide form of a name, for as long as this lives: a word of the
 // command line opens by the wide text it was given as; any other name is
 // code page 866, converted into memory of its own.
-// Whether two handles are of one file on one volume.
-bool sameFile(HANDLE first, HANDLE second);
+// Whether the path leads to the open file, on its volume.
+bool leadsToFileOf(const wchar_t* path, HANDLE file);
 
 class WideName {
  public:

@@ -69,15 +69,18 @@ bool identify(HANDLE handle, Identity& identity) {
   return true;
 }
 
-bool identifyName(const char* name, Identity& identity) {
-  const windows::WideName wide(name);
-  if (wide.text() == nullptr) return false;
-  const HANDLE handle = CreateFileW(wide.text(), FILE_READ_ATTRIBUTES, sharedAccess, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+bool identifyPath(const wchar_t* path, Identity& identity) {
+  const HANDLE handle =
+      CreateFileW(path, FILE_READ_ATTRIBUTES, sharedAccess, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (!windows::usable(handle)) return false;
   const bool known = identify(handle, identity);
   CloseHandle(handle);
   return known;
+}
+
+bool identifyName(const char* name, Identity& identity) {
+  const windows::WideName wide(name);
+  return wide.text() != nullptr && identifyPath(wide.text(), identity);
 }
 
 // Wine gives the standard handles it made of POSIX descriptors no volume
@@ -92,9 +95,9 @@ bool sameData(const Identity& a, const Identity& b) {
 
 }  // namespace
 
-bool windows::sameFile(HANDLE first, HANDLE second) {
-  Identity a{}, b{};
-  return identify(first, a) && identify(second, b) && sameData(a, b);
+bool windows::leadsToFileOf(const wchar_t* path, HANDLE file) {
+  Identity named{}, open{};
+  return identifyPath(path, named) && identify(file, open) && sameData(named, open);
 }
 
 namespace {

@@ -231,13 +231,8 @@ bool HostFile::wouldBeReplacedBy(const char* name, const char* folder) const {
   const HANDLE own = windows::toHandle(descriptor_);
   const Result<wchar_t*> target = targetOf(name, folder, own);
   if (!target.ok()) return false;
-  const HANDLE handle = CreateFileW(target.value(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const bool same = windows::leadsToFileOf(target.value(), own);
   std::free(target.value());
-  if (!windows::usable(handle)) return false;
-  const bool same = windows::sameFile(handle, own);
-  CloseHandle(handle);
   return same;
 }
 
