@@ -56,7 +56,9 @@ class LineOutput {
   Outcome<void> writeRepeated(Byte byte, std::size_t count, CheckSite site = {}) {
     TRY(release(site));
     if (count <= room()) [[likely]] {
-      at_ = fillPadded(at_, byte, count);
+      // The fill writes a block even for none, and the cursor may stand
+      // nowhere yet.
+      if (count != 0) at_ = fillPadded(at_, byte, count);
       return {};
     }
     return slowly([&] { return writer_.writeRepeatedSlowly(byte, count, site); });

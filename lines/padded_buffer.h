@@ -93,7 +93,7 @@ class PaddedBuffer {
 // wrote. A short copy takes the size bytes from from, within a padded
 // buffer too, in one or two blocks of 64, reading and writing past their
 // end (most lines take one: no loop whose turns vary); a longer one is one
-// memcpy. A fill writes whole blocks.
+// memcpy. A fill writes whole blocks, one at least.
 inline constexpr std::size_t paddedBlock = 64;
 inline constexpr std::size_t longestShortCopy = 2 * paddedBlock;
 static_assert(longestShortCopy <= PaddedBuffer::spareBehind, "a short copy stays within the spare bytes");
@@ -109,7 +109,10 @@ inline Byte* copyPadded(Byte* to, const Byte* from, std::size_t size) {
 }
 
 inline Byte* fillPadded(Byte* to, Byte byte, std::size_t count) {
-  for (std::size_t at = 0; at < count; at += paddedBlock) std::memset(to + at, byte, paddedBlock);
+  // Most fills are an indent within one block: that block is written
+  // whatever the count, and a loop takes the rest.
+  std::memset(to, byte, paddedBlock);
+  for (std::size_t at = paddedBlock; at < count; at += paddedBlock) std::memset(to + at, byte, paddedBlock);
   return to + count;
 }
 
