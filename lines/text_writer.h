@@ -100,6 +100,7 @@ class TextWriter {
   platform::HostFile file_;
   PaddedBuffer buffer_;
   PaddedBuffer behindBuffer_;  // what the write behind writes
+  // After the buffers: its end ends the thread before they are freed.
   platform::WriteBehind behind_;
   std::size_t behindCount_ = 0;
   CheckSite behindSite_;

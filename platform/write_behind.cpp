@@ -81,18 +81,18 @@ struct WriteBehind::Thread {
   bool done = false;
   bool quit = false;
   Result<std::size_t> written = std::size_t{0};
-  // After a write, and after telling it done, the thread lets go of the
-  // bytes a part at a time until the run's thread waits for the write:
-  // where that thread is the slower, the time is spare.
+  // After a write, and after telling it done, the thread lets go of all
+  // the bytes, a part at a time, while the run's thread fills them again
+  // from their start: letting go is many times faster than filling, so it
+  // keeps ahead. It stops early only when asked to settle.
   const bool letsGo = canLetGo();
-  std::atomic<bool> waitedFor{false};
+  std::atomic<bool> settling{false};
   std::atomic<bool> lettingGo{false};
 
-  void letGo() {
+  void letGo(const char* from, std::size_t size) {
     constexpr std::size_t part = 4096;
-    const char* const from = static_cast<const char*>(bytes);
-    for (std::size_t at = 0; at < count && !waitedFor.load(std::memory_order_relaxed); at += part)
-      letGoOf(from + at, from + std::min(count, at + part));
+    for (std::size_t at = 0; at < size && !settling.load(std::memory_order_relaxed); at += part)
+      letGoOf(from + at, from + std::min(size, at + part));
     lettingGo.store(false, std::memory_order_release);
   }
 
@@ -113,10 +113,14 @@ struct WriteBehind::Thread {
       written = result;
       done = true;
       lettingGo.store(letsGo, std::memory_order_relaxed);
+      // Once told done, the next write may be handed over at any time:
+      // the bytes of this one are taken first.
+      const char* const from = static_cast<const char*>(bytes);
+      const std::size_t size = count;
       pthread_cond_broadcast(&changed);
       if (letsGo) {
         pthread_mutex_unlock(&lock);
-        letGo();
+        letGo(from, size);
         pthread_mutex_lock(&lock);
       }
     }
@@ -127,6 +131,7 @@ struct WriteBehind::Thread {
 WriteBehind::~WriteBehind() {
   if (thread_ == nullptr) return;
   if (busy_) static_cast<void>(wait());
+  settle();
   pthread_mutex_lock(&thread_->lock);
   thread_->quit = true;
   pthread_cond_broadcast(&thread_->changed);
@@ -173,7 +178,7 @@ void WriteBehind::start(HostFile& file, const void* bytes, std::size_t count) {
   thread_->bytes = bytes;
   thread_->count = count;
   thread_->done = false;
-  thread_->waitedFor.store(false, std::memory_order_relaxed);
+  thread_->settling.store(false, std::memory_order_relaxed);
   thread_->handedOver = true;
   pthread_cond_broadcast(&thread_->changed);
   pthread_mutex_unlock(&thread_->lock);
@@ -181,15 +186,19 @@ void WriteBehind::start(HostFile& file, const void* bytes, std::size_t count) {
 }
 
 Result<std::size_t> WriteBehind::wait() {
-  thread_->waitedFor.store(true, std::memory_order_relaxed);
   pthread_mutex_lock(&thread_->lock);
   while (!thread_->done) pthread_cond_wait(&thread_->changed, &thread_->lock);
   const Result<std::size_t> written = thread_->written;
   pthread_mutex_unlock(&thread_->lock);
-  // The thread stops within a part; the bytes are the caller's after it.
-  while (thread_->lettingGo.load(std::memory_order_acquire)) relax();
   busy_ = false;
   return written;
+}
+
+void WriteBehind::settle() {
+  if (thread_ == nullptr) return;
+  thread_->settling.store(true, std::memory_order_relaxed);
+  // The thread stops within a part.
+  while (thread_->lettingGo.load(std::memory_order_acquire)) relax();
 }
 
 }  // namespace platform

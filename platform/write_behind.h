@@ -32,7 +32,12 @@ class WriteBehind {
   // Whether a write is at hand.
   bool busy() const { return busy_; }
   // Waits for the write at hand to end; gives what HostFile::write gave.
+  // The bytes may then be written again at once. The thread may still be
+  // taking their lines out of the caches, which only names their
+  // addresses: they are freed only after settle, or this object's end.
   Result<std::size_t> wait();
+  // Waits until the thread no longer names the bytes of any write.
+  void settle();
 
  private:
   struct Thread;

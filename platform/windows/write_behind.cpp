@@ -13,4 +13,6 @@ void WriteBehind::start(HostFile&, const void*, std::size_t) {}
 
 Result<std::size_t> WriteBehind::wait() { return std::size_t{0}; }
 
+void WriteBehind::settle() {}
+
 }  // namespace platform
