@@ -11,7 +11,7 @@ namespace lines {
 
 struct LineFileSettings {
   std::size_t readChunk = 128 * 1024;    // read at a time; the buffer holds one and a held piece
-  std::size_t writeBuffer = 128 * 1024;  // a multiple of 128
+  std::size_t writeBuffer = 256 * 1024;  // a multiple of 128
   bool scanBlocks = true;
 };
 
