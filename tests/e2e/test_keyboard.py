@@ -59,6 +59,24 @@ def test_esc_erases_the_line(tty_run, scratch):
     job.finish()
 
 
+@pytest.mark.parametrize("erase", ["\x7f", "\b"], ids=["DEL", "Ctrl-H"])
+def test_backspace_erases_the_last_character_on_the_screen(tty_run, scratch, erase):
+    job = probe(tty_run, scratch, "number")
+    job.term.pump(0.2)
+    row, column = job.term.cursor()
+    job.term.send("12")
+    job.term.wait_for(lambda t: t.line(row) == "12")
+    job.term.send(erase + "3")
+    job.term.wait_for(lambda t: "3" in t.line(row))
+    job.term.pump(0.2)
+    assert job.term.line(row) == "13"
+    assert job.term.cursor() == (row, column + 2)
+    job.term.send("\r")
+    job.term.wait_text("done")
+    assert answers(job) == ["number 13 status 0"]
+    assert job.finish() == 0
+
+
 def test_enter_on_an_empty_line_waits_on_the_next_row(tty_run, scratch):
     job = probe(tty_run, scratch, "number")
     job.term.pump(0.2)
@@ -111,6 +129,11 @@ def test_a_text_that_is_no_number(tty_run, scratch):
     ("уН", [0xE3, 0x8D]),   # Cyrillic letters give their code page 866 bytes
     ("yN", [ord("y"), ord("N")]),
     ("ß1", [ord("1"), None]),  # no such character in code page 866: ignored
+    # A lead byte without its follower: the next byte is a key of its own.
+    pytest.param(b"\xd1x", [ord("x")], marks=linux_only("Wine's console, not the program, decodes what is typed")),
+    # Esc and a byte of no sequence: Esc, then the byte itself.
+    pytest.param("\x1b,x", [27, ord(","), ord("x")],
+                 marks=linux_only("Wine's console takes a lone Esc for the start of a sequence and drops it")),
 ])
 def test_read_key(tty_run, scratch, typed, codes):
     steps = ["key"] * len([c for c in codes if c is not None])
@@ -118,6 +141,27 @@ def test_read_key(tty_run, scratch, typed, codes):
     job.term.send(typed)
     job.term.wait_text("done")
     assert answers(job) == [f"key {c}" for c in codes if c is not None]
+    assert job.finish() == 0
+
+
+@linux_only("Wine's console, not the program, puts the bytes of a key together")
+@pytest.mark.parametrize("pieces, codes", [
+    (["\x1b[", "A"], [0, 72]),
+    (["\x1b[1;", "5C"], [0, 116]),
+    ([b"\xd1", b"\x83"], [0xE3]),  # у, its UTF-8 split after the lead byte
+])
+def test_a_key_that_comes_in_pieces_is_one_key(tty_run, scratch, pieces, codes):
+    """A terminal may hand on the bytes of one key in more than one write:
+    pieces a few milliseconds apart, well within the wait for the rest of a
+    sequence, make the key they make whole."""
+    job = probe(tty_run, scratch, *["key"] * len(codes))
+    job.term.pump(0.2)
+    job.term.child.delaybeforesend = None  # pexpect would wait 50 ms before each write
+    for piece in pieces:
+        job.term.send(piece)
+        time.sleep(0.01)
+    job.term.wait_text("done")
+    assert answers(job) == [f"key {c}" for c in codes]
     assert job.finish() == 0
 
 

@@ -30,8 +30,12 @@ TEST(Cp866Text, TheScreenGetsUtf8) {
   const struct {
     std::uint8_t byte;
     const char* utf8;
-  } cases[] = {{'A', "A"}, {0x80, "А"}, {0xAF, "п"}, {0xE0, "р"}, {0xC4, "─"}, {0xFF, "\u00a0"}, {0xFC, "№"}};
+  } cases[] = {{'A', "A"}, {0x80, "А"}, {0xAF, "п"}, {0xE0, "р"}, {0xC4, "─"}, {0xFF, "\u00a0"}, {0xFC, "№"},
+               // ░ ╡ ╢ ╣ ╞ ╨ █: shades and box drawing that no tool's text uses.
+               {0xB0, "\u2591"}, {0xB5, "\u2561"}, {0xB6, "\u2562"}, {0xB9, "\u2563"}, {0xC6, "\u255e"},
+               {0xD0, "\u2568"}, {0xDB, "\u2588"}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
     char out[4];
     char* end = platform::cp866::appendUtf8(out, c.byte);
     EXPECT_EQ(std::string(out, end), c.utf8);
