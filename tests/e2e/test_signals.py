@@ -203,8 +203,13 @@ def test_a_reader_that_goes_away_in_a_terminal_restores_it(tty_run, scratch):
 
 
 @linux_only("Windows programs get no signals but the console's events")
-@pytest.mark.parametrize("signal_number", [signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM, signal.SIGTERM,
-                                           signal.SIGHUP, signal.SIGUSR2, signal.SIGXCPU, signal.SIGRTMIN])
+@pytest.mark.parametrize("signal_number", [
+    signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM, signal.SIGTERM, signal.SIGHUP, signal.SIGUSR2, signal.SIGXCPU,
+    signal.SIGVTALRM, signal.SIGPROF, signal.SIGPWR, signal.SIGRTMIN, signal.SIGRTMAX,
+    # The signals of a program's own faults, sent by kill: no fault to run
+    # again, so the signal itself is raised and ends the run.
+    signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGTRAP, signal.SIGSYS, signal.SIGABRT,
+])
 def test_every_ending_signal_restores_the_terminal_at_a_key_prompt(tty_run, scratch, signal_number):
     (scratch / "in.txt").write_bytes(crlf("abc"))
     job = tty_run("zeltu5", ["in.txt", "out.txt", "40"], scratch)

@@ -44,6 +44,11 @@ TEST(ParseInteger, FollowsTheTableOfForms) {
       {"  -x", 0, 4},
       {"$00000000000ff", 255, 0},
       {"99999999999", 0, 10},
+      {"4294967296", 0, 10},  // 2^32: past the 32-bit range, not taken modulo it
+      {"4294967300", 0, 10},
+      {"--5", 0, 2},
+      {"+-5", 0, 2},
+      {" -+5", 0, 3},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");
