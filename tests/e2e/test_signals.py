@@ -208,7 +208,10 @@ def test_a_reader_that_goes_away_in_a_terminal_restores_it(tty_run, scratch):
     signal.SIGVTALRM, signal.SIGPROF, signal.SIGPWR, signal.SIGRTMIN, signal.SIGRTMAX,
     # The signals of a program's own faults, sent by kill: no fault to run
     # again, so the signal itself is raised and ends the run.
-    signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGTRAP, signal.SIGSYS, signal.SIGABRT,
+    *(pytest.param(number, marks=pytest.mark.skipif(
+        os.environ.get("ZELTU_SANITIZED") == "1", reason="the sanitizer runtime takes this signal for its own report"))
+      for number in (signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE)),
+    signal.SIGILL, signal.SIGTRAP, signal.SIGSYS, signal.SIGABRT,
 ])
 def test_every_ending_signal_restores_the_terminal_at_a_key_prompt(tty_run, scratch, signal_number):
     (scratch / "in.txt").write_bytes(crlf("abc"))
