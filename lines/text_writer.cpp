@@ -58,21 +58,22 @@ Outcome<void> TextWriter::useStandardOutput(CheckSite site) {
 Outcome<void> TextWriter::makeRoom(CheckSite site) {
   if (capacity_ == fullCapacity_) return handOver(site);
   const std::size_t grown = capacity_ == 0 ? std::min(firstCapacity, fullCapacity_) : std::min(2 * capacity_, fullCapacity_);
-  behind_.settle();
-  if (!buffer_.allocate(grown)) return Stop::at(Code::outOfMemory, site);
+  if (!allocate(buffer_, grown)) return Stop::at(Code::outOfMemory, site);
   capacity_ = grown;
   setQuickRoom();
   return {};
 }
 
+bool TextWriter::allocate(PaddedBuffer& buffer, std::size_t capacity) {
+  // The bytes it held are freed only where the thread no longer names them.
+  behind_.settle();
+  return buffer.allocate(capacity);
+}
+
 Outcome<void> TextWriter::handOver(CheckSite site) {
   if (!behind_.suits(file_)) return flush(count_, site);
   TRY(waitBehind());
-  if (behindBuffer_.capacity() != capacity_) {
-    // A buffer is freed only where the thread no longer names it.
-    behind_.settle();
-    if (!behindBuffer_.allocate(capacity_)) return flush(count_, site);
-  }
+  if (behindBuffer_.capacity() != capacity_ && !allocate(behindBuffer_, capacity_)) return flush(count_, site);
   buffer_.swap(behindBuffer_);
   behindCount_ = count_;
   behindSite_ = site;

@@ -81,6 +81,9 @@ class TextWriter {
   // The buffer's capacity for an open file written in blocks, else 0.
   void setQuickRoom() { quickRoom_ = file_.isOpen() && !perOperation_ ? capacity_ : 0; }
   Outcome<void> put(const Byte* bytes, std::size_t count, CheckSite site);
+  // Gives one of the buffers the capacity (PaddedBuffer::allocate), once
+  // the write behind no longer names its bytes.
+  bool allocate(PaddedBuffer& buffer, std::size_t capacity);
   // Grows the buffer, or writes it out when it has its full size.
   Outcome<void> makeRoom(CheckSite site);
   // Writes a full buffer behind, or here when the file does not suit.

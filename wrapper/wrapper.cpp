@@ -2,8 +2,9 @@
 // zeltu5, the paragraph wrapper: every input line is one paragraph; a line
 // longer than n is broken at spaces into lines of at most n characters (a
 // longer word stands whole), optionally with an empty line ahead of every
-// paragraph. A mark "." on the console tells every 100th line read. Characters are bytes of code page
-// 866, or the characters of UTF-8 in Unix texts.
+// paragraph. A mark "." on the console tells every 100th line read.
+// Characters are bytes of code page 866, or the characters of UTF-8 in
+// Unix texts.
 #include <algorithm>
 #include <array>
 #include <cstdint>

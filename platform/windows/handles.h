@@ -36,12 +36,12 @@ Result<bool> waitForObject(HANDLE object, DWORD timeoutMilliseconds);
 // ends the run (the window closed, a logoff, a shutdown) removes it.
 void removeFileAtSignalEnd(const wchar_t* path);
 
-// The wide form of a name, for as long as this lives: a word of the
-// command line opens by the wide text it was given as; any other name is
-// code page 866, converted into memory of its own.
 // Whether the path leads to the open file, on its volume.
 bool leadsToFileOf(const wchar_t* path, HANDLE file);
 
+// The wide form of a name, for as long as this lives: a word of the
+// command line opens by the wide text it was given as; any other name is
+// code page 866, converted into memory of its own.
 class WideName {
  public:
   explicit WideName(const char* name);
