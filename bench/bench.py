@@ -4,8 +4,8 @@
 kind of work, on generated texts on a RAM disk, and prints a Markdown table:
 the median times of the tool, `dd bs=128K` and the floor (bench/floor.c:
 nothing but reads and writes of 128 KiB through a page-aligned buffer), the
-tool's ratios to them, its user CPU seconds per GB, its peak memory, its
-instructions per byte and branch misses on the first 20 MB of the text
+tool's ratios to them, its user CPU seconds per GB, the same on one
+processor, its peak memory, its instructions per byte and branch misses on the first 20 MB of the text
 (cachegrind's simulation, the same from run to run on a shared machine),
 and the peer's time and its ratio to the tool's.
 
@@ -14,6 +14,12 @@ of them once, starting one further along than the round before, so that a
 change in the machine's speed falls on all of them alike; a row's figures
 are the medians over its rounds. User and system times come from the
 kernel's account of each run (wait4), peak memory from GNU time.
+
+A tool writes a regular file from a second thread while a processor is
+free, and that thread's user time is in the tool's. The run "on one
+processor" is held to one, where the tools write in line: its user time
+is the work's own, and the difference between the two columns is what
+writing beside the work costs.
 
 Further rows: the start of a run on a 1 KB file (200 rounds), output into a
 pipe (30 rounds at least: pipes are noisy), and zeltu5 --unix on the UTF-8
@@ -154,8 +160,9 @@ class Command:
     """A command to time: its arguments, and the files its standard input and
     output come from and go to (None: nothing, /dev/null)."""
 
-    def __init__(self, name, argv, stdin=None, stdout=None):
+    def __init__(self, name, argv, stdin=None, stdout=None, processor=None):
         self.name, self.argv, self.stdin, self.stdout = name, [str(a) for a in argv], stdin, stdout
+        self.processor = processor  # the one processor it is held to, or None
 
 
 def run_once(command, env, out):
@@ -166,7 +173,9 @@ def run_once(command, env, out):
     stdout = open(command.stdout, "wb") if command.stdout else subprocess.DEVNULL
     try:
         start = time.perf_counter()
-        process = subprocess.Popen(command.argv, stdin=stdin, stdout=stdout, stderr=subprocess.DEVNULL, env=env)
+        held = (lambda: os.sched_setaffinity(0, {command.processor})) if command.processor is not None else None
+        process = subprocess.Popen(command.argv, stdin=stdin, stdout=stdout, stderr=subprocess.DEVNULL, env=env,
+                                   preexec_fn=held)
         _, status, usage = os.wait4(process.pid, 0)
         wall = time.perf_counter() - start
     finally:
@@ -233,20 +242,23 @@ def time_cases(cases, folder, runs, warmup, with_peers, sim):
     peers are left out)."""
     out = str(folder / "out.txt")
     env = {**os.environ, "LC_ALL": "C.UTF-8"}
-    print("| tool | text | MB | tool s | dd s | floor s | tool/dd | tool/floor | user s/GB | tool peak KB "
-          "| instr/B | misses/20 MB | peer | peer s | peer/tool |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+    print("| tool | text | MB | tool s | dd s | floor s | tool/dd | tool/floor | user s/GB | user s/GB, one processor "
+          "| tool peak KB | instr/B | misses/20 MB | peer | peer s | peer/tool |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+    processor = min(os.sched_getaffinity(0))
     for tool, tool_options, args, text, peers, _ in cases:
         peers = peers if with_peers else []
         source = folder / f"{text}.txt"
         commands = [Command("tool", tool_argv(tool, tool_options, source, out, args)),
                     Command("dd", ["dd", f"if={source}", f"of={out}", "bs=128K", "status=none"]),
-                    Command("floor", [FLOOR, source, out])]
+                    Command("floor", [FLOOR, source, out]),
+                    Command("one processor", tool_argv(tool, tool_options, source, out, args), processor=processor)]
         commands += [Command(peer, argv, stdin=source, stdout=out) for peer, argv in peers]
         timed = time_commands(commands, runs, env, out, warmup)
         megabytes = source.stat().st_size / 1e6
         tool_s, dd_s, floor_s = (timed[name]["median"] for name in ("tool", "dd", "floor"))
         user_per_gb = timed["tool"]["user"] / (megabytes / 1000)
+        user_per_gb_on_one = timed["one processor"]["user"] / (megabytes / 1000)
         memory = peak_memory_kb(commands[0].argv, env)
         if sim:
             small = sim_text(folder, text)
@@ -261,8 +273,8 @@ def time_cases(cases, folder, runs, warmup, with_peers, sim):
             peer_columns = f"{peer} | {timed[peer]['median']:.3f} | {timed[peer]['median'] / tool_s:.1f}" if peer \
                 else " |  | "
             mine = (f"{tool_s:.3f} | {dd_s:.3f} | {floor_s:.3f} | {tool_s / dd_s:.2f} | {tool_s / floor_s:.2f} | "
-                    f"{user_per_gb:.3f} | {memory} | {sim_columns}") if first else \
-                " |  |  |  |  |  |  |  | "
+                    f"{user_per_gb:.3f} | {user_per_gb_on_one:.3f} | {memory} | {sim_columns}") if first else \
+                " |  |  |  |  |  |  |  |  | "
             print(f"| {name if first else ''} | {text if first else ''} | {megabytes:.0f} | {mine} | "
                   f"{peer_columns} |", flush=True)
 
