@@ -5,9 +5,10 @@ kind of work, on generated texts on a RAM disk, and prints a Markdown table:
 the median times of the tool, `dd bs=128K` and the floor (bench/floor.c:
 nothing but reads and writes of 128 KiB through a page-aligned buffer), the
 tool's ratios to them, its user CPU seconds per GB, the same on one
-processor, its peak memory, its instructions per byte and branch misses on the first 20 MB of the text
-(cachegrind's simulation, the same from run to run on a shared machine),
-and the peer's time and its ratio to the tool's.
+processor, its peak memory, its instructions per byte and branch misses
+on the first 20 MB of the text (cachegrind's simulation, the same from run
+to run on a shared machine), and the peer's time and its ratio to the
+tool's.
 
 The commands of a row are timed in interleaved rounds: each round runs each
 of them once, starting one further along than the round before, so that a
@@ -249,17 +250,18 @@ def time_cases(cases, folder, runs, warmup, with_peers, sim):
     for tool, tool_options, args, text, peers, _ in cases:
         peers = peers if with_peers else []
         source = folder / f"{text}.txt"
-        commands = [Command("tool", tool_argv(tool, tool_options, source, out, args)),
+        argv = tool_argv(tool, tool_options, source, out, args)
+        commands = [Command("tool", argv),
                     Command("dd", ["dd", f"if={source}", f"of={out}", "bs=128K", "status=none"]),
                     Command("floor", [FLOOR, source, out]),
-                    Command("one processor", tool_argv(tool, tool_options, source, out, args), processor=processor)]
+                    Command("one processor", argv, processor=processor)]
         commands += [Command(peer, argv, stdin=source, stdout=out) for peer, argv in peers]
         timed = time_commands(commands, runs, env, out, warmup)
         megabytes = source.stat().st_size / 1e6
         tool_s, dd_s, floor_s = (timed[name]["median"] for name in ("tool", "dd", "floor"))
         user_per_gb = timed["tool"]["user"] / (megabytes / 1000)
         user_per_gb_on_one = timed["one processor"]["user"] / (megabytes / 1000)
-        memory = peak_memory_kb(commands[0].argv, env)
+        memory = peak_memory_kb(argv, env)
         if sim:
             small = sim_text(folder, text)
             instructions, misses = simulate(tool_argv(tool, tool_options, small, out, args), env)
